@@ -1,0 +1,116 @@
+// The stand-in host: the host blocks (com_, vstk_, stack_), its console, error and character
+// conversion operations, and a small API to place values on its variable stack, run a command
+// of libvortane through the dispatcher and read the outputs back.
+//
+// Only one Host may exist at a time: the blocks are process-wide, as in a real host.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#define SARNEL_API __attribute__((visibility("default")))
+
+namespace sarnel {
+
+// A host value: a numeric matrix (real or complex, column-major), a string matrix, a list, or a
+// raw record (words as they stand, for values no well-behaved host would hold).
+struct SARNEL_API Value {
+  enum class Kind { Numeric, String, List, Raw };
+
+  Kind kind = Kind::Numeric;
+  int rows = 0;
+  int cols = 0;
+  bool complex = false;
+  std::vector<double> re;             // Numeric: rows*cols real parts, column-major
+  std::vector<double> im;             // Numeric, complex only
+  std::vector<std::string> strings;   // String: rows*cols strings, column-major
+  std::vector<Value> items;           // List
+  std::vector<std::int32_t> raw;      // Raw: the record's words (an even count)
+
+  static Value matrix(int rows, int cols, std::vector<double> column_major);
+  static Value matrix_rows(const std::vector<std::vector<double>>& rows);
+  static Value row(std::vector<double> v);
+  static Value column(std::vector<double> v);
+  static Value scalar(double x);
+  static Value complex_matrix(int rows, int cols, std::vector<double> re, std::vector<double> im);
+  static Value string(std::string text);
+  static Value string_matrix(int rows, int cols, std::vector<std::string> column_major);
+  static Value list(std::vector<Value> items);
+  static Value raw_record(std::vector<std::int32_t> words);
+
+  bool is_numeric() const { return kind == Kind::Numeric; }
+  bool is_string() const { return kind == Kind::String; }
+  bool is_list() const { return kind == Kind::List; }
+  std::size_t size() const { return static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols); }
+  double at(int i, int j) const { return re[static_cast<std::size_t>(i) + static_cast<std::size_t>(rows) * j]; }
+  const std::string& text() const { return strings.at(0); }
+
+  bool operator==(const Value&) const = default;
+};
+
+// Host character codes differ from bytes (as a real host's may): this is the host's mapping.
+SARNEL_API std::int32_t char_to_code(unsigned char c);
+SARNEL_API unsigned char code_to_char(std::int32_t code);
+
+// The record layout as the host stores it. Sizes in bytes (always a multiple of 8).
+SARNEL_API std::size_t record_size(const Value& v);
+SARNEL_API std::vector<std::int64_t> encode(const Value& v);  // the record as 8-byte stack words
+SARNEL_API Value decode(const std::int64_t* words, std::size_t max_words);
+
+// What the host's operations received since the last take (console text, raised errors,
+// misuses of the conversion operation).
+SARNEL_API std::string take_console();
+SARNEL_API std::vector<std::string> take_errors();
+
+struct Result {
+  std::vector<Value> outputs;        // the outputs the host found after the call
+  std::vector<std::string> errors;   // messages raised through cerro, in order
+  std::string console;               // text written through Cout
+  int top_before = 0;                // topVar before the call (the last input)
+  int top_after = 0;                 // topVar after the call
+  bool ok() const { return errors.empty(); }
+};
+
+class SARNEL_API Host {
+ public:
+  static constexpr std::size_t kDefaultStackWords = std::size_t{1} << 22;  // 32 MiB
+  static constexpr int kMaxVariables = 4096;
+
+  // library: path of libvortane.so to load (RTLD_LOCAL, as a host loads a toolbox);
+  // empty: the path the build recorded. stack_words: usable words of the stack.
+  explicit Host(std::size_t stack_words = kDefaultStackWords, std::string library = {});
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  // Variables the host holds below a call's inputs; they must survive every call.
+  void hold(const Value& v);
+  std::vector<Value> held() const;
+  void clear_held();
+  // The host's permanent area (at the top of the stack) must survive too.
+  bool permanent_intact() const;
+
+  // Runs a command by name or number (1 ... 42) with these inputs placed as the topmost
+  // variables, asking for nout outputs.
+  Result call(std::string_view command, const std::vector<Value>& inputs, int nout);
+  Result call(int number, const std::vector<Value>& inputs, int nout);
+
+  // Number of a command name, or 0.
+  static int command_number(std::string_view name);
+  static const char* command_name(int number);
+
+  // Free words between the top of the inputs and the permanent area, for stack-full tests.
+  std::size_t free_words_above(const std::vector<Value>& inputs) const;
+
+  // A symbol of the loaded library (for tests that call exported routines as a native caller).
+  void* symbol(const char* name) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace sarnel

@@ -1,0 +1,25 @@
+// Sizes of the host blocks and the host's own hooks into its recorder.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "sarnel/host.hpp"
+
+extern "C" {
+extern std::int32_t com_[];
+extern std::int32_t vstk_[];
+extern std::int64_t stack_[];
+}
+
+namespace sarnel::detail {
+
+inline constexpr std::size_t kComWords = 16;
+inline constexpr std::size_t kAddrBase = 12289;  // vstk_[kAddrBase + k] is varAddr[k]
+inline constexpr std::size_t kVstkWords = kAddrBase + Host::kMaxVariables + 2;
+inline constexpr std::size_t kStackCapacity = std::size_t{1} << 24;  // 128 MiB of address space
+
+void record_error(std::string message);
+
+}  // namespace sarnel::detail

@@ -1,0 +1,21 @@
+// The state of the command call in progress, set by InterfInit and read by entry functions.
+#pragma once
+
+#include <vector>
+
+#include "vortane/bridge.h"
+
+namespace vortane::bridge {
+
+struct CallState {
+  int n_in = 0;         // inputs given (never negative)
+  int n_out = 0;        // outputs wanted (never negative)
+  int command = 0;      // the command number as read
+  int pushed = 0;       // outputs pushed so far
+  int next_var = 0;     // host variable that the next pushed output becomes
+  std::vector<Matrix*> args;  // input records, in order, in place on the host stack
+};
+
+CallState& call_state();
+
+}  // namespace vortane::bridge

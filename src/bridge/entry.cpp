@@ -1,0 +1,149 @@
+#include "bridge/entry.hpp"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "bridge/call_state.hpp"
+
+namespace vortane::entry {
+
+using bridge::call_state;
+
+Command::Command(const char* name, const char* separator) noexcept : name_(name), separator_(separator) {}
+
+int Command::nin() const noexcept { return call_state().n_in; }
+int Command::nout() const noexcept { return call_state().n_out; }
+
+const Matrix* Command::input(int k) const noexcept {
+  const auto& args = call_state().args;
+  if (k < 0 || static_cast<std::size_t>(k) >= args.size()) return nullptr;
+  return args[static_cast<std::size_t>(k)];
+}
+
+int Command::fail(const char* message) const noexcept {
+  InterfError(message);
+  return 0;
+}
+
+int Command::failf(const char* format, ...) const noexcept {
+  char message[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  return fail(message);
+}
+
+int Command::malloc_error() const noexcept { return failf("%s%smalloc error\n", name_, separator_); }
+
+int Command::engine_failed(const char* routine, const char* verb) const noexcept {
+  return failf("%s: Call of the C function %s %s\n", name_, routine, verb);
+}
+
+bool Command::inputs_exactly(int n, const char* message) const noexcept {
+  if (nin() == n) return true;
+  fail(message);
+  return false;
+}
+
+bool Command::inputs_between(int lo, int hi, const char* too_few, const char* too_many) const noexcept {
+  if (nin() < lo) return fail(too_few), false;
+  if (nin() > hi) return fail(too_many), false;
+  return true;
+}
+
+bool Command::outputs_exactly(int n, const char* message) const noexcept {
+  if (nout() == n) return true;
+  fail(message);
+  return false;
+}
+
+bool Command::outputs_between(int lo, int hi, const char* too_few, const char* too_many) const noexcept {
+  if (nout() < lo) return fail(too_few), false;
+  if (nout() > hi) return fail(too_many), false;
+  return true;
+}
+
+std::optional<RealInput> Command::real(int k, const char* not_numeric, const char* not_real) const noexcept {
+  const Matrix* m = input(k);
+  if (m == nullptr) {
+    malloc_error();
+    return std::nullopt;
+  }
+  if (not_numeric != nullptr && !MatrixIsNumeric(m)) {
+    fail(not_numeric);
+    return std::nullopt;
+  }
+  if (!MatrixIsReal(m)) {
+    fail(not_real != nullptr ? not_real : not_numeric);
+    return std::nullopt;
+  }
+  RealInput in;
+  in.height = MatrixGetHeight(m);
+  in.width = MatrixGetWidth(m);
+  in.data = reinterpret_cast<const double*>(reinterpret_cast<const char*>(m) + 16);
+  return in;
+}
+
+std::optional<double> Command::scalar(int k, const char* not_numeric, const char* not_real,
+                                      const char* not_scalar) const noexcept {
+  auto in = real(k, not_numeric, not_real);
+  if (!in) return std::nullopt;
+  if (in->height != 1 || in->width != 1) {
+    fail(not_scalar);
+    return std::nullopt;
+  }
+  return in->data[0];
+}
+
+Text Command::string(int k, const char* not_string) const noexcept {
+  const Matrix* m = input(k);
+  if (m == nullptr) {
+    malloc_error();
+    return nullptr;
+  }
+  if (!MatrixIsString(m)) {
+    fail(not_string);
+    return nullptr;
+  }
+  Text text(MatrixReadString(m));
+  if (!text) malloc_error();
+  return text;
+}
+
+double* Outputs::real(int rows, int cols) noexcept {
+  Matrix* m = add(MatrixCreate(rows, cols, "real"));
+  return m == nullptr ? nullptr : MatrixGetPr(m);
+}
+
+double* Outputs::row(std::size_t n) noexcept {
+  if (n > 0x7fffffff) {
+    ok_ = false;
+    return nullptr;
+  }
+  return real(1, static_cast<int>(n));
+}
+
+Matrix* Outputs::add(Matrix* record) noexcept {
+  if (record == nullptr || count_ == kCapacity) {
+    MatrixFree(record);
+    ok_ = false;
+    return nullptr;
+  }
+  records_[count_++].reset(record);
+  return record;
+}
+
+void Outputs::push() noexcept {
+  for (std::size_t i = 0; i < count_; ++i) ReturnParam(records_[i].release());
+  count_ = 0;
+}
+
+int not_available(const char* name) noexcept {
+  char message[160];
+  std::snprintf(message, sizeof message, "%s: this command is not available yet\n", name);
+  InterfError(message);
+  return 0;
+}
+
+}  // namespace vortane::entry

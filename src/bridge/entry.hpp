@@ -1,0 +1,129 @@
+// The helper layer of command entry functions: count checks, reading inputs with the command's
+// own messages, creating outputs and pushing them in order. Nothing here throws, so an entry
+// function never lets an exception reach its caller.
+//
+// An entry function reads as its list of checks:
+//
+//   Command cmd("bbch");
+//   if (!cmd.inputs_exactly(2, "bbch: You must give 2 input arguments\n")) return 0;
+//   auto x = cmd.real(0, "...must be a numeric matrix\n", "...must be a real matrix\n");
+//   if (!x) return 0;
+//   ...
+//   Outputs out(cmd);
+//   double* hull_x = out.row(m);
+//   if (!out) return cmd.malloc_error();
+//   ...
+//   out.push();
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "support/work_array.hpp"
+#include "vortane/bridge.h"
+
+namespace vortane::entry {
+
+struct RecordFree {
+  void operator()(Matrix* m) const noexcept { MatrixFree(m); }
+};
+using Record = std::unique_ptr<Matrix, RecordFree>;
+
+struct TextFree {
+  void operator()(char* p) const noexcept { MatrixFree(p); }
+};
+using Text = std::unique_ptr<char, TextFree>;
+
+// A real numeric input, read in place on the host stack.
+struct RealInput {
+  int height = 0;
+  int width = 0;
+  const double* data = nullptr;
+
+  std::size_t count() const { return static_cast<std::size_t>(height) * static_cast<std::size_t>(width); }
+  // A vector's length: the larger of height and width, and 0 for an empty matrix.
+  std::size_t length() const { return count() == 0 ? 0 : static_cast<std::size_t>(height > width ? height : width); }
+  bool empty() const { return count() == 0; }
+  std::span<const double> values() const { return {data, count()}; }
+  double operator[](std::size_t i) const { return data[i]; }
+};
+
+class Command {
+ public:
+  // name: the command's name; separator: what stands between it and a message text in the
+  // command's style (": " or " : ").
+  explicit Command(const char* name, const char* separator = ": ") noexcept;
+
+  int nin() const noexcept;
+  int nout() const noexcept;
+  bool present(int k) const noexcept { return k < nin(); }
+  const Matrix* input(int k) const noexcept;
+
+  // Report the message exactly as given; returns 0 so that `return cmd.fail(...)` ends the
+  // entry function.
+  int fail(const char* message) const noexcept;
+  // The same with printf formatting, bounded to 512 bytes.
+  int failf(const char* format, ...) const noexcept __attribute__((format(printf, 2, 3)));
+  // "<name><sep>malloc error\n"
+  int malloc_error() const noexcept;
+  // "<name>: Call of the C function <routine> <verb>\n", verb "failed" or "error".
+  int engine_failed(const char* routine, const char* verb = "failed") const noexcept;
+
+  // Count checks; each reports its message and returns false when the count is out of range.
+  bool inputs_exactly(int n, const char* message) const noexcept;
+  bool inputs_between(int lo, int hi, const char* too_few, const char* too_many) const noexcept;
+  bool outputs_exactly(int n, const char* message) const noexcept;
+  bool outputs_between(int lo, int hi, const char* too_few, const char* too_many) const noexcept;
+
+  // Input checks, in the order numeric, real, scalar; a null message skips that check.
+  std::optional<RealInput> real(int k, const char* not_numeric, const char* not_real) const noexcept;
+  std::optional<double> scalar(int k, const char* not_numeric, const char* not_real,
+                               const char* not_scalar) const noexcept;
+  // A single string; null after reporting not_string (or malloc error).
+  Text string(int k, const char* not_string) const noexcept;
+
+  const char* name() const noexcept { return name_; }
+
+ private:
+  const char* name_;
+  const char* separator_;
+};
+
+// A copy of an input that an engine may modify or that must outlive the first push.
+inline WorkArray<double> work_copy(const RealInput& in) noexcept { return WorkArray<double>(in.values()); }
+
+// The outputs of one call, pushed in order; whatever is not pushed is released.
+class Outputs {
+ public:
+  static constexpr std::size_t kCapacity = 16;
+
+  explicit Outputs(const Command& cmd) noexcept : cmd_(cmd) {}
+
+  // A rows x cols real matrix; its data, or null when it could not be created.
+  double* real(int rows, int cols) noexcept;
+  double* row(std::size_t n) noexcept;
+  // A record created by the caller (a string, a complex matrix); null marks a failed creation.
+  Matrix* add(Matrix* record) noexcept;
+
+  explicit operator bool() const noexcept { return ok_; }
+  std::size_t size() const noexcept { return count_; }
+  Matrix* record(std::size_t i) const noexcept { return records_[i].get(); }
+
+  // Pushes every output in order; ReturnParam drops those beyond the number wanted.
+  void push() noexcept;
+
+ private:
+  const Command& cmd_;
+  std::array<Record, kCapacity> records_{};
+  std::size_t count_ = 0;
+  bool ok_ = true;
+};
+
+// The entry function of a command that is not available in this build.
+int not_available(const char* name) noexcept;
+
+}  // namespace vortane::entry

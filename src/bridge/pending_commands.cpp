@@ -1,0 +1,47 @@
+// Entry functions of the commands that this build does not provide yet: each reports so
+// through the host and pushes nothing. A command's line goes when its subsystem brings it.
+#include "bridge/entry.hpp"
+#include "vortane/commands.h"
+
+#define VORTANE_PENDING(name) \
+  VORTANE_API int VRT_##name(void) { return vortane::entry::not_available(#name); }
+
+VORTANE_PENDING(lepskiiap)
+VORTANE_PENDING(monolr)
+VORTANE_PENDING(cwt)
+VORTANE_PENDING(alphagifs)
+VORTANE_PENDING(sgifs)
+VORTANE_PENDING(prescalpha)
+VORTANE_PENDING(fif)
+VORTANE_PENDING(binom)
+VORTANE_PENDING(sbinom)
+VORTANE_PENDING(multim1d)
+VORTANE_PENDING(multim2d)
+VORTANE_PENDING(smultim1d)
+VORTANE_PENDING(smultim2d)
+VORTANE_PENDING(readgif)
+VORTANE_PENDING(FWT)
+VORTANE_PENDING(IWT)
+VORTANE_PENDING(WTDwnHi)
+VORTANE_PENDING(WTDwnLo)
+VORTANE_PENDING(fch1d)
+VORTANE_PENDING(fcfg1d)
+VORTANE_PENDING(mch1d)
+VORTANE_PENDING(mcfg1d)
+VORTANE_PENDING(cfg1d)
+VORTANE_PENDING(FWT2D)
+VORTANE_PENDING(IWT2D)
+VORTANE_PENDING(mdzq1d)
+VORTANE_PENDING(mdzq2d)
+VORTANE_PENDING(reynitq)
+VORTANE_PENDING(mdfl1d)
+VORTANE_PENDING(sim_stable)
+VORTANE_PENDING(McCulloch)
+VORTANE_PENDING(Koutrouvelis)
+VORTANE_PENDING(stable_sm)
+VORTANE_PENDING(stable_test)
+VORTANE_PENDING(stable_cov)
+VORTANE_PENDING(holder2d)
+VORTANE_PENDING(gifseg)
+VORTANE_PENDING(wave2gifs)
+VORTANE_PENDING(gifs2wave)

@@ -1,0 +1,25 @@
+// Word-level access to host value records, shared by the record and stack code of the bridge.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "vortane/bridge.h"
+
+namespace vortane::bridge {
+
+enum RecordType : std::int32_t { kNumeric = 1, kString = 10, kList = 15 };
+
+inline std::int32_t* words(Matrix* m) { return reinterpret_cast<std::int32_t*>(m); }
+inline const std::int32_t* words(const Matrix* m) { return reinterpret_cast<const std::int32_t*>(m); }
+
+// Header size in bytes of a list of n elements: n + 3 words padded to whole 8-byte words.
+inline std::int64_t list_header_bytes(std::int64_t n) { return (n + 4) / 2 * 8; }
+
+// Size in bytes of a single-string record of len characters.
+inline std::int64_t string_record_bytes(std::int64_t len) { return (4 * (len + 6) + 7) / 8 * 8; }
+
+// The record's size by the layout rules, or -1 for a record that is not valid.
+std::int64_t record_bytes(const Matrix* m);
+
+}  // namespace vortane::bridge

@@ -1,0 +1,109 @@
+// The stack bridge: opening and closing a command call, pushing outputs onto the host stack,
+// and reporting errors to the host.
+//
+// The host stack, in 8-byte words (1-based):
+//
+//   | held variables | input 1 ... input n | free ...............| permanent area |
+//                    ^ varAddr[top-n+1]    ^ varAddr[top+1]      ^ varAddr[bottomVar]
+//
+// Output j is written where input j began; outputs may grow past the inputs, up to one word
+// below the permanent area.
+#include <cstring>
+#include <new>
+
+#include "bridge/call_state.hpp"
+#include "bridge/records.hpp"
+#include "vortane/host_abi.h"
+
+namespace vortane::bridge {
+
+CallState& call_state() {
+  static CallState state;
+  return state;
+}
+
+namespace {
+
+std::int32_t& var_addr(int k) { return vstk_[VORTANE_VSTK_ADDR_BASE + k]; }
+std::int32_t& top_var() { return vstk_[VORTANE_VSTK_TOP]; }
+std::int32_t bottom_var() { return vstk_[VORTANE_VSTK_BOTTOM]; }
+
+// Free bytes from word a up to the permanent area, keeping one word in reserve as StkAvail does.
+std::int64_t free_bytes_from(std::int64_t a) {
+  return (std::int64_t{var_addr(bottom_var())} - a) * 8 - 8;
+}
+
+}  // namespace
+
+}  // namespace vortane::bridge
+
+using namespace vortane::bridge;
+
+extern "C" {
+
+VORTANE_API void InterfInit(void) {
+  CallState& s = call_state();
+  s.n_in = com_[VORTANE_COM_INCOUNT] < 0 ? 0 : com_[VORTANE_COM_INCOUNT];
+  s.n_out = com_[VORTANE_COM_OUTCOUNT] < 0 ? 0 : com_[VORTANE_COM_OUTCOUNT];
+  s.command = com_[VORTANE_COM_COMMAND];
+  s.pushed = 0;
+  const int top = top_var();
+  s.next_var = top + 1 - s.n_in;
+  s.args.clear();
+  if (s.n_in > 0) {
+    try {
+      s.args.resize(static_cast<std::size_t>(s.n_in));
+    } catch (const std::bad_alloc&) {
+      s.args.clear();  // the dispatcher reports it and runs no command
+      return;
+    }
+    char* base = reinterpret_cast<char*>(stack_);
+    for (int k = 0; k < s.n_in; ++k)
+      s.args[static_cast<std::size_t>(k)] =
+          reinterpret_cast<Matrix*>(base + (std::int64_t{var_addr(top - s.n_in + 1 + k)} - 1) * 8);
+  }
+}
+
+VORTANE_API void InterfDone(void) {
+  CallState& s = call_state();
+  top_var() += s.n_out - s.n_in;
+  s.args.clear();
+  s.args.shrink_to_fit();
+}
+
+VORTANE_API int StkAvail(void) {
+  return static_cast<int>(free_bytes_from(var_addr(top_var() + 1)));
+}
+
+VORTANE_API void ReturnParam(Matrix* record) {
+  CallState& s = call_state();
+  if (record == nullptr) return;
+  if (s.pushed >= s.n_out) {
+    MatrixFree(record);
+    return;
+  }
+  const std::int64_t a = var_addr(s.next_var);
+  const int size = MatrixMemSize(record);
+  if (size < 0) {
+    MatrixFree(record);
+    return;
+  }
+  // The record goes at word a: what must fit is the space above a, not above the inputs.
+  if (size > free_bytes_from(a)) {
+    MatrixFree(record);
+    InterfError("Sorry, No more Stack free");
+    return;
+  }
+  std::memcpy(reinterpret_cast<char*>(stack_) + (a - 1) * 8, record, static_cast<std::size_t>(size));
+  ++s.next_var;
+  var_addr(s.next_var) = static_cast<std::int32_t>(a + size / 8);
+  ++s.pushed;
+  MatrixFree(record);
+}
+
+VORTANE_API int InterfError(const char* message) {
+  Cout("ERROR IN INTERFACE ROUTINE");
+  return cerro(message);
+}
+
+}  // extern "C"
