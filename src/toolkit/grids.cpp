@@ -1,0 +1,400 @@
+// Sampling grids, option keywords, the natural base of a length, extrema and weight entry.
+//
+// The analysis engines run over lists of resolutions: normalised scales for the coarse-grained
+// exponents, whole box sizes for the partition functions. The grids are built exactly in the
+// order of operations below, because later results depend on the rounding:
+//   linear     x[i] = a + (i (b - a)) / (n - 1)
+//   geometric  x[i] = r x[i-1], r = (b / a)^(1 / (n - 1))       (a running product)
+//   dyadic     powers of the natural base b of the signal's length, with exponents obtained
+//              from logarithm ratios truncated to 16-bit counts,
+// and the partition grids are floored afterwards, so a running product that lands just below a
+// whole number loses one.
+//
+// The natural base of N is found by an exact-power test in floating point: N must equal
+// b^ceil(ln N / ln b) truncated to an integer. It inherits the rounding of the ratio (for 125
+// the ratio ln 125 / ln 5 comes out a hair above 3, so 125 has no natural base).
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "toolkit/missing.hpp"
+#include "vortane/grids.h"
+
+namespace {
+
+using vortane::kMissing;
+
+struct Keyword {
+  const char* text;
+  int code;
+};
+
+template <std::size_t N>
+int parse_keyword(const char* text, int* code, const Keyword (&table)[N]) {
+  if (text == nullptr || code == nullptr) return 0;
+  for (const Keyword& k : table) {
+    if (std::strcmp(text, k.text) == 0) {
+      *code = k.code;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// A double truncated toward zero and kept to its low 16 bits, as a short count is; false when
+// the value has no integer part to keep (NaN, infinite, or beyond 64 bits).
+bool truncate_to_short(double v, short* out) {
+  if (!std::isfinite(v) || std::fabs(v) >= 9.2e18) return false;
+  const auto whole = static_cast<std::int64_t>(v);
+  *out = static_cast<short>(static_cast<std::uint16_t>(static_cast<std::uint64_t>(whole)));
+  return true;
+}
+
+// ceil() of v, kept to its low 16 bits.
+bool ceil_to_short(double v, short* out) { return truncate_to_short(std::ceil(v), out); }
+
+// The natural base of N, or 0 when N has none (MFAM_base leaves a base of 0 as it is).
+short natural_base(int N) {
+  short base = 0;
+  MFAM_base(N, &base);
+  return base;
+}
+
+// Reads one weight with "%lf"; false when the input holds no number or has ended.
+bool read_weight(double* w) { return std::scanf("%lf", w) == 1; }
+
+}  // namespace
+
+extern "C" {
+
+VORTANE_API int MFAM_ballstr(const char* text, int* code) {
+  static constexpr Keyword table[] = {{"asym", 0}, {"star", 1}, {"cent", 2}};
+  return parse_keyword(text, code, table);
+}
+
+VORTANE_API int MFAM_bordstr(const char* text, int* code) {
+  static constexpr Keyword table[] = {{"nobord", 0}, {"mir", 1}, {"per", 2}};
+  return parse_keyword(text, code, table);
+}
+
+VORTANE_API int MFAM_progstr(const char* text, int* code) {
+  static constexpr Keyword table[] = {{"lin", 0}, {"log", 1}, {"dec", 2}};
+  return parse_keyword(text, code, table);
+}
+
+VORTANE_API int MFAM_partstr(const char* text, int* code) {
+  static constexpr Keyword table[] = {{"linpart", 1}, {"logpart", 2}, {"decpart", 3}, {"decsize", 0}};
+  return parse_keyword(text, code, table);
+}
+
+VORTANE_API int MFAM_compare(const double* a, const double* b) {
+  if (*a < *b) return -1;
+  if (*a > *b) return 1;
+  return 0;
+}
+
+VORTANE_API int MFAM_base(int N, short* base) {
+  if (N <= 0 || base == nullptr) {
+    std::fputs("MFAM_base arguments error\n", stdout);
+    return 0;
+  }
+  const double ln_n = std::log(static_cast<double>(N));
+  for (short b = 2; b <= 9; ++b) {
+    const double power = std::pow(static_cast<double>(b), std::ceil(ln_n / std::log(static_cast<double>(b))));
+    // The power truncated to an integer; one beyond the int range cannot equal N.
+    if (std::trunc(power) == static_cast<double>(N)) {
+      *base = b;
+      return 1;
+    }
+  }
+  return 1;
+}
+
+VORTANE_API int MFAM_zeros(int n, double* x) {
+  if (n <= 0 || x == nullptr) {
+    std::fputs("MFAM_zeros arguments error\n", stderr);
+    return 0;
+  }
+  for (int i = 0; i < n; ++i) x[i] = 0.0;
+  return 1;
+}
+
+VORTANE_API int MFAM_iszeros(int n, const double* x) {
+  if (n < 1 || x == nullptr) return 0;
+  for (int i = 0; i < n; ++i)
+    if (x[i] != 0.0) return 0;
+  return 1;
+}
+
+VORTANE_API int MFAM_linspace(int n, double a, double b, double* x) {
+  if (n <= 0 || !(a <= b) || x == nullptr) {
+    std::fputs("MFAM_linspace arguments error\n", stderr);
+    return 0;
+  }
+  if (n == 1) {
+    x[0] = a;
+    return 1;
+  }
+  for (int i = 0; i < n; ++i) x[i] = a + (i * (b - a)) / (n - 1);
+  return 1;
+}
+
+VORTANE_API int MFAM_logspace(int n, double a, double b, double* x) {
+  if (n <= 0 || !(a <= b) || x == nullptr) {
+    std::fputs("MFAM_logspace arguments error\n", stderr);
+    return 0;
+  }
+  x[0] = a;
+  if (n == 1) return 1;
+  const double r = std::pow(b / a, 1.0 / (n - 1));
+  for (int i = 1; i < n; ++i) x[i] = r * x[i - 1];
+  return 1;
+}
+
+VORTANE_API int MFAM_decspace(int N, int n, double a, double b, double* x) {
+  if (n <= 0 || !(0.0 <= a && a <= b) || x == nullptr) {
+    std::fputs("MFAM_decspace arguments error\n", stderr);
+    return 0;
+  }
+  // A length with no natural base leaves the base at 0: refuse it rather than take ln 0.
+  const short base = natural_base(N);
+  if (base == 0) {
+    std::fputs("MFAM_base error\n", stderr);
+    return 0;
+  }
+  const double ln_base = std::log(static_cast<double>(base));
+  short e1 = 0;
+  short e2 = 0;
+  // A zero lower bound has no finite exponent: the grid would never start.
+  if (!truncate_to_short(-std::log(a) / ln_base, &e1) || !truncate_to_short(-std::log(b) / ln_base, &e2)) {
+    std::fputs("MFAM_decspace arguments error\n", stderr);
+    return 0;
+  }
+  if (e1 == e2) {
+    x[0] = a;
+    return 1;
+  }
+  int written = 0;
+  for (int k = e1; k >= e2 && written < n; --k, ++written) x[e1 - k] = std::pow(static_cast<double>(base), -k);
+  return 1;
+}
+
+VORTANE_API int MFAM_scale(int N, double smin, double smax, short J, double* x, int prog) {
+  if (N <= 0 || !(smin >= 1.0) || !(smax >= smin) || !(N >= smax) || J <= 0 || x == nullptr) {
+    std::fputs("MFAM_scale arguments error\n", stderr);
+    return 0;
+  }
+  const double l = smin / N;
+  const double m = smax / N;
+  switch (prog) {
+    case 0:
+      if (!MFAM_linspace(J, l, m, x)) {
+        std::fputs("MFAM_linspace error\n", stderr);
+        return 0;
+      }
+      break;
+    case 1:
+      if (!MFAM_logspace(J, l, m, x)) {
+        std::fputs("MFAM_logspace error\n", stderr);
+        return 0;
+      }
+      break;
+    case 2:
+      if (!MFAM_decspace(N, J, l, m, x)) {
+        std::fputs("MFAM_decspace error\n", stderr);
+        return 0;
+      }
+      break;
+    default:
+      break;  // an unknown progression leaves x as it was
+  }
+  return 1;
+}
+
+VORTANE_API int MFAM_decsizespace(int N, int J, double smin, double smax, double* x) {
+  if (N <= 0 || J <= 0 || !(0.0 <= smin && smin <= smax) || !(smax <= N / 2) || x == nullptr) {
+    std::fputs("MFAM_decsizespace arguments error\n", stderr);
+    return 0;
+  }
+  const short base = natural_base(N);
+  if (base == 0) {
+    std::fputs("MFAM_base error\n", stderr);
+    return 0;
+  }
+  const double ln_base = std::log(static_cast<double>(base));
+  short k1 = 0;
+  short k2 = 0;
+  // A zero smallest size has no finite exponent, so no J can count the sizes.
+  if (!ceil_to_short(std::log(smin) / ln_base, &k1) || !ceil_to_short(std::log(smax) / ln_base, &k2) ||
+      k2 - k1 + 1 != J) {
+    std::fputs("MFAM_decsizespace arguments error\n", stderr);
+    return 0;
+  }
+  if (k1 == k2) {
+    x[0] = smax;
+    return 1;
+  }
+  for (int k = k1; k <= k2; ++k) x[k - k1] = std::pow(static_cast<double>(base), k);
+  return 1;
+}
+
+VORTANE_API int MFAM_partspace(int N, int kind, int J, double smin, double smax, double* x) {
+  if (N <= 0 || J <= 0 || !(smin >= 1.0) || !(smin <= smax) || !(N >= smax) || x == nullptr) {
+    std::fputs("MFAM_partspace arguments error\n", stderr);
+    return 0;
+  }
+  switch (kind) {
+    case 1:
+      if (!MFAM_linspace(J, smin, smax, x)) {
+        std::fputs("MFAM_linspace error\n", stderr);
+        return 0;
+      }
+      break;
+    case 2:
+      if (!MFAM_logspace(J, smin, smax, x)) {
+        std::fputs("MFAM_logspace error\n", stderr);
+        return 0;
+      }
+      break;
+    case 3:
+      if (!MFAM_decspace(N, J, smin, smax, x)) {
+        std::fputs("MFAM_decspace error\n", stderr);
+        return 0;
+      }
+      break;
+    default:
+      std::fputs("MFAM_partspace arguments error\n", stderr);
+      return 0;
+  }
+  if (J == 1) {
+    x[0] = smin;
+  } else {
+    for (int i = 0; i < J; ++i) x[i] = std::floor(x[i]);
+  }
+  return 1;
+}
+
+VORTANE_API int MFAM_bilogspace(int n, short s, double a, double b, double* x) {
+  if (n < 1 || !(a <= b) || x == nullptr) {
+    std::fputs("MFAM_logspace arguments error\n", stderr);
+    return 0;
+  }
+  if (n == 1) {
+    x[0] = a;
+    return 1;
+  }
+  const double r = std::pow(100.0, 1.0 / (n - 1));
+  const int c = n / 2;
+  x[c] = 1.0;
+  for (int k = 0; k <= c - 1; ++k) x[c - 1 - k] = r * x[c - k];
+  for (int j = c + 1; j <= n - 1; ++j) x[j] = r * x[j - 1];
+  if (n % 2 == 1) {
+    const double top = x[n - 1];
+    for (int i = c; i <= n - 1; ++i) x[i] = s + (x[i] - 1.0) / (top - 1.0) * (b - s);
+  } else {
+    std::fprintf(stderr, "%f %f %f\n", x[0], x[c], x[n - 1]);
+  }
+  return 1;
+}
+
+VORTANE_API int MFAM_weights(short b, double* w) {
+  if (b <= 1 || w == nullptr) {
+    std::fputs("MFAM_weights arguments error\n", stderr);
+    return 0;
+  }
+  std::fprintf(stderr, "The chosen base is: b = %d\n", b);
+  std::fprintf(stderr, "Enter the %d weights: \n", b - 1);
+  double sum = 0.0;
+  for (int i = 0; i < b - 1; ++i) {
+    std::fprintf(stderr, "\tweight # %d: p_%d = ", i + 1, i);
+    if (!read_weight(&w[i])) {
+      std::fputs("\nMFAM_weights read error: no weight could be read\n", stderr);
+      return 0;
+    }
+    sum += w[i];
+  }
+  if (sum > 1.0) {
+    std::fputs("The sum of the weights can't be equal to 1.\n", stderr);
+    return 0;
+  }
+  w[b - 1] = 1.0 - sum;
+  std::fprintf(stderr, "\tweight # %d: p_%d = %.6f\n", b, b - 1, w[b - 1]);
+  return 1;
+}
+
+VORTANE_API int MFAM_weights2d(short bx, short by, double* w) {
+  if (bx <= 1 || by <= 1 || w == nullptr) {
+    std::fputs("MFAM_weights2d arguments error\n", stderr);
+    return 0;
+  }
+  const int count = bx * by;
+  std::fprintf(stderr, "The chosen bases are: bx = %d, by = %d\n", bx, by);
+  std::fprintf(stderr, "Enter the %d weights: \n", count - 1);
+  double sum = 0.0;
+  for (int i = 0; i < bx; ++i) {
+    for (int j = 0; j < by; ++j) {
+      if (i == bx - 1 && j == by - 1) break;
+      const int at = by * i + j;
+      std::fprintf(stderr, "\tweight # %d: p_%d%d = ", at + 1, i, j);
+      if (!read_weight(&w[at])) {
+        std::fputs("\nMFAM_weights2d read error: no weight could be read\n", stderr);
+        return 0;
+      }
+      sum += w[at];
+    }
+  }
+  if (sum > 1.0) {
+    std::fputs("The sum of the weights can't be equal to 1.\n", stderr);
+    return 0;
+  }
+  w[count - 1] = 1.0 - sum;
+  std::fprintf(stderr, "\tweight # %d: p_%d%d = %.6f\n", count, bx - 1, by - 1, w[count - 1]);
+  return 1;
+}
+
+VORTANE_API int MFAM_min_max(int n, const double* x, double* min, double* max) {
+  if (n <= 0 || x == nullptr || min == nullptr || max == nullptr) {
+    std::fputs("MFAM_min_max arguments error\n", stderr);
+    return 0;
+  }
+  *min = 20.0;
+  *max = -20.0;
+  for (int i = 0; i < n; ++i) {
+    if (x[i] == kMissing) continue;
+    if (x[i] < *min) *min = x[i];
+    if (x[i] > *max) *max = x[i];
+  }
+  return 1;
+}
+
+VORTANE_API int MFAM_min_max_dev(int n, const double* x, double* min, double* max) {
+  if (n <= 0 || x == nullptr || min == nullptr || max == nullptr) {
+    std::fputs("MFAM_min_max_dev arguments error\n", stderr);
+    return 0;
+  }
+  for (int i = 0; i + 1 < n; ++i) {
+    if (x[i] == kMissing || x[i + 1] == kMissing) continue;
+    const double d = std::fabs(x[i] - x[i + 1]);
+    if (d < *min) *min = d;
+    if (d > *max) *max = d;
+  }
+  return 1;
+}
+
+VORTANE_API int MFAM_norm(int n, const double* x, double* y) {
+  if (n <= 0 || x == nullptr || y == nullptr) {
+    std::fputs("MFAM_norm arguments error\n", stderr);
+    return 0;
+  }
+  double min = 0.0;
+  double max = 0.0;
+  if (!MFAM_min_max(n, x, &min, &max)) {
+    std::fputs("MFAM_min_max error\n", stderr);
+    return 0;
+  }
+  for (int i = 0; i < n; ++i) y[i] = (x[i] - min) / (max - min);
+  return 1;
+}
+
+}  // extern "C"
