@@ -51,12 +51,12 @@ struct Host::Impl {
   int bottom_var() const { return Host::kMaxVariables; }
   int held_count() const { return static_cast<int>(held.size()); }
 
-  // Writes the record at word `at` (1-based); returns the word after it.
-  std::int32_t put(const Value& v, std::int32_t at) const {
-    const auto words = encode(v);
-    const std::int64_t end = std::int64_t{at} + static_cast<std::int64_t>(words.size());
-    if (end > var_addr(bottom_var())) throw std::runtime_error("sarnel: the stack is full");
-    std::memcpy(stack_ + (at - 1), words.data(), words.size() * sizeof(std::int64_t));
+  // Writes the record at word `at` (1-based) below word `limit`; returns the word after it.
+  std::int32_t put(const Value& v, std::int32_t at, std::int64_t limit) const {
+    const std::size_t words = record_size(v) / 8;
+    const std::int64_t end = std::int64_t{at} + static_cast<std::int64_t>(words);
+    if (end > limit) throw std::runtime_error("sarnel: the stack is full");
+    encode_into(v, stack_ + (at - 1));
     return static_cast<std::int32_t>(end);
   }
 
@@ -89,7 +89,7 @@ Host::Host(std::size_t stack_words, std::string library) : impl_(std::make_uniqu
   vstk_[0] = impl_->bottom_var();
   var_addr(impl_->bottom_var() + 1) = static_cast<std::int32_t>(stack_words + 1);
   var_addr(impl_->bottom_var()) = static_cast<std::int32_t>(stack_words + 1 - permanent);
-  impl_->put(canary(), var_addr(impl_->bottom_var()));
+  impl_->put(canary(), var_addr(impl_->bottom_var()), static_cast<std::int64_t>(stack_words) + 1);
   impl_->reset_top();
   take_console();
   take_errors();
@@ -101,7 +101,7 @@ Host::~Host() { g_alive = false; }  // the library stays loaded, as a toolbox do
 void Host::hold(const Value& v) {
   if (impl_->held_count() + 1 >= kMaxVariables / 2) throw std::runtime_error("sarnel: too many variables");
   var_addr(impl_->held_count() + 1) = impl_->held_end;
-  impl_->held_end = impl_->put(v, impl_->held_end);
+  impl_->held_end = impl_->put(v, impl_->held_end, var_addr(impl_->bottom_var()));
   impl_->held.push_back(v);
   impl_->reset_top();
 }
@@ -158,6 +158,13 @@ Result Host::call(std::string_view command, const std::vector<Value>& inputs, in
 }
 
 Result Host::call(int number, const std::vector<Value>& inputs, int nout) {
+  std::vector<const Value*> refs;
+  refs.reserve(inputs.size());
+  for (const auto& v : inputs) refs.push_back(&v);
+  return call_refs(number, refs, nout);
+}
+
+Result Host::call_refs(int number, const std::vector<const Value*>& inputs, int nout) {
   Impl& h = *impl_;
   const int first = h.held_count() + 1;
   const int nin = static_cast<int>(inputs.size());
@@ -165,7 +172,7 @@ Result Host::call(int number, const std::vector<Value>& inputs, int nout) {
   std::int32_t at = h.held_end;
   for (int k = 0; k < nin; ++k) {
     var_addr(first + k) = at;
-    at = h.put(inputs[static_cast<std::size_t>(k)], at);
+    at = h.put(*inputs[static_cast<std::size_t>(k)], at, var_addr(h.bottom_var()));
   }
   vstk_[1] = first + nin - 1;
   var_addr(first + nin) = at;
@@ -182,7 +189,16 @@ Result Host::call(int number, const std::vector<Value>& inputs, int nout) {
   r.errors = take_errors();
   r.console = take_console();
   if (r.errors.empty()) {
-    for (int j = 0; j < nout; ++j) r.outputs.push_back(h.get(first + j));
+    for (int j = 0; j < nout; ++j) {
+      try {
+        r.outputs.push_back(h.get(first + j));
+      } catch (const std::runtime_error& e) {
+        // The command returned without an error but left this output out: the host says so.
+        r.outputs.clear();
+        r.errors.push_back("sarnel: output " + std::to_string(j + 1) + " was not pushed (" + e.what() + ")");
+        break;
+      }
+    }
   }
   h.reset_top();
   return r;

@@ -86,9 +86,9 @@ std::size_t characters(const Value& v) {
   return total;
 }
 
-// Writes the record of v at byte offset `at` of out (already sized).
-void write(const Value& v, std::vector<std::int32_t>& out, std::size_t at_word) {
-  std::int32_t* w = out.data() + at_word;
+// Writes the record of v at 32-bit word `at_word` of out (already sized and zero-filled).
+void write(const Value& v, std::int32_t* out, std::size_t at_word) {
+  std::int32_t* w = out + at_word;
   switch (v.kind) {
     case Value::Kind::Numeric: {
       w[0] = 1;
@@ -229,10 +229,16 @@ std::size_t record_size(const Value& v) {
 
 std::vector<std::int64_t> encode(const Value& v) {
   std::vector<std::int32_t> words(record_size(v) / 4, 0);
-  write(v, words, 0);
+  write(v, words.data(), 0);
   std::vector<std::int64_t> out(words.size() / 2);
   std::memcpy(out.data(), words.data(), words.size() * sizeof(std::int32_t));
   return out;
+}
+
+void encode_into(const Value& v, std::int64_t* words) {
+  // A numeric record has no padding; the others are small, so zero them whole first.
+  if (v.kind != Value::Kind::Numeric) std::memset(words, 0, record_size(v));
+  write(v, reinterpret_cast<std::int32_t*>(words), 0);
 }
 
 Value decode(const std::int64_t* words, std::size_t max_words) {

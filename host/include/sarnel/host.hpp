@@ -59,6 +59,8 @@ SARNEL_API unsigned char code_to_char(std::int32_t code);
 SARNEL_API std::size_t record_size(const Value& v);
 SARNEL_API std::vector<std::int64_t> encode(const Value& v);  // the record as 8-byte stack words
 SARNEL_API Value decode(const std::int64_t* words, std::size_t max_words);
+// Writes the record of v straight into record_size(v) / 8 words at `words` (no intermediate copy).
+SARNEL_API void encode_into(const Value& v, std::int64_t* words);
 
 // What the host's operations received since the last take (console text, raised errors,
 // misuses of the conversion operation).
@@ -97,6 +99,9 @@ class SARNEL_API Host {
   // variables, asking for nout outputs.
   Result call(std::string_view command, const std::vector<Value>& inputs, int nout);
   Result call(int number, const std::vector<Value>& inputs, int nout);
+  // As call(number, ...), for inputs that the caller keeps elsewhere: each input is copied once,
+  // straight onto the stack, and each output once, off it.
+  Result call_refs(int number, const std::vector<const Value*>& inputs, int nout);
 
   // Number of a command name, or 0.
   static int command_number(std::string_view name);

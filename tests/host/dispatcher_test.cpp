@@ -1,0 +1,49 @@
+// The dispatcher through the stand-in host: beep, command numbers outside the table, commands
+// that this build does not provide, and where topVar ends.
+#include <gtest/gtest.h>
+
+#include "host_fixture.hpp"
+
+namespace {
+
+using vortane::testing::CommandTest;
+using vortane::testing::host;
+using vortane::testing::Value;
+
+class Dispatcher : public CommandTest {};
+
+TEST_F(Dispatcher, BeepChecksNothingAndPushesNothing) {
+  testing::internal::CaptureStderr();
+  auto r = host().call(1, {Value::scalar(1), Value::string("x")}, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "\a\n");
+  EXPECT_TRUE(r.ok());
+  EXPECT_EQ(r.top_after, r.top_before - 2);
+}
+
+TEST_F(Dispatcher, NumbersOutsideTheTableAreRefused) {
+  for (int number : {0, 43, -1, 1000000}) {
+    auto r = host().call(number, {Value::scalar(1)}, 1);
+    ASSERT_EQ(r.errors.size(), 1u) << number;
+    EXPECT_EQ(r.errors[0], "vortane: there is no command number " + std::to_string(number) + "\n");
+    EXPECT_TRUE(r.outputs.empty());
+  }
+}
+
+TEST_F(Dispatcher, CommandsNotBuiltSaySo) {
+  for (int number = 2; number <= 42; ++number) {
+    const std::string name = sarnel::Host::command_name(number);
+    auto r = host().call(number, {}, 1);
+    if (r.errors.size() == 1 && r.errors[0].find("not available") != std::string::npos) {
+      EXPECT_EQ(r.errors[0], name + ": this command is not available yet\n");
+    }
+  }
+}
+
+TEST_F(Dispatcher, CommandNamesAndNumbers) {
+  EXPECT_EQ(sarnel::Host::command_number("beep"), 1);
+  EXPECT_EQ(sarnel::Host::command_number("mcfg1d"), 25);
+  EXPECT_EQ(sarnel::Host::command_number("gifs2wave"), 42);
+  EXPECT_EQ(sarnel::Host::command_number("nothing"), 0);
+}
+
+}  // namespace
