@@ -6,8 +6,6 @@
 #define VORTANE_PENDING(name) \
   VORTANE_API int VRT_##name(void) { return vortane::entry::not_available(#name); }
 
-VORTANE_PENDING(lepskiiap)
-VORTANE_PENDING(monolr)
 VORTANE_PENDING(cwt)
 VORTANE_PENDING(alphagifs)
 VORTANE_PENDING(sgifs)
