@@ -7,8 +7,13 @@
 //       \   *   /               and goes; the slopes are recomputed and the scan starts over.
 //         *
 //
-// Collinear points (equal slopes) stay. The cost is one slope pass per removed point, which is
-// what the callers' short curves need.
+// Collinear points (equal slopes) stay.
+//
+// Every pass removes the leftmost removable point of the current sequence. A left-to-right scan
+// with a stack of kept points removes exactly the same points in the same order (the kept prefix
+// never holds a removable point, so the top is the only candidate when a point arrives) and
+// compares the same slopes of the same neighbours, so MFAM_bb_concave_hull runs it in one pass:
+// linear time instead of one slope pass per removed point, with identical results.
 #include <cstdio>
 
 #include "support/work_array.hpp"
@@ -50,14 +55,21 @@ VORTANE_API int MFAM_bb_concave_hull(int n, double* x, double* u, int* m) {
     *m = 0;
     return 1;
   }
-  int count = n;
-  int scan = 0;
-  do {
-    scan = 1;
-    MFAM_slope(count, x, u, slopes.data());
-    count = MFAM_bb(slopes.data(), count, x, u, &scan);
-  } while (scan == 0);
-  *m = count;
+  // x[0 .. kept) and u[0 .. kept) hold the kept points; slopes[i] is the slope from kept point i
+  // to kept point i + 1.
+  int kept = 1;
+  for (int j = 1; j < n; ++j) {
+    double incoming = (u[j] - u[kept - 1]) / (x[j] - x[kept - 1]);
+    while (kept >= 2 && incoming > slopes[kept - 2]) {
+      --kept;  // the top lies below the chord from its left neighbour to point j
+      incoming = (u[j] - u[kept - 1]) / (x[j] - x[kept - 1]);
+    }
+    slopes[kept - 1] = incoming;
+    x[kept] = x[j];
+    u[kept] = u[j];
+    ++kept;
+  }
+  *m = kept;
   return 1;
 }
 

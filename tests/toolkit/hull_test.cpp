@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -176,6 +177,54 @@ TEST_F(HullCommands, ChecksAndMessages) {
     auto r = call(c.command, c.in, c.nout);
     EXPECT_EQ(error_of(r), c.message) << c.command << " with " << c.in.size() << " inputs";
     EXPECT_NE(r.console.find("ERROR IN INTERFACE ROUTINE"), std::string::npos);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The hull by its definition: removal passes until a pass removes nothing.
+int hull_by_passes(std::vector<double>& x, std::vector<double>& u) {
+  int m = static_cast<int>(x.size());
+  std::vector<double> s(x.size() + 1);
+  int scan = 0;
+  do {
+    scan = 1;
+    MFAM_slope(m, x.data(), u.data(), s.data());
+    m = MFAM_bb(s.data(), m, x.data(), u.data(), &scan);
+  } while (scan == 0);
+  return m;
+}
+
+TEST(Hull, OnePassScanMatchesRepeatedRemovalPasses) {
+  // Random curves with ties, repeated values, collinear runs, near-collinear rounding cases,
+  // equal abscissae and non-finite values: the kept points must be the same, bit for bit.
+  unsigned state = 12345;
+  auto next = [&] { return (state = state * 1103515245u + 12345u) >> 8; };
+  for (int trial = 0; trial < 400; ++trial) {
+    const int n = 1 + static_cast<int>(next() % 60);
+    std::vector<double> x(static_cast<std::size_t>(n)), u(static_cast<std::size_t>(n));
+    double xi = 0;
+    for (int i = 0; i < n; ++i) {
+      xi += (next() % 5 == 0) ? 0.0 : 0.1 * (1 + next() % 3);
+      x[i] = xi;
+      switch (next() % 6) {
+        case 0: u[i] = 1.0; break;
+        case 1: u[i] = 0.1 * xi; break;
+        case 2: u[i] = (next() % 40 == 0) ? std::nan("") : -xi * xi; break;
+        default: u[i] = static_cast<double>(next() % 1000) / 100.0 - xi;
+      }
+    }
+    std::vector<double> x1 = x, u1 = u, x2 = x, u2 = u;
+    int m1 = 0;
+    ASSERT_EQ(MFAM_bb_concave_hull(n, x1.data(), u1.data(), &m1), 1);
+    const int m2 = hull_by_passes(x2, u2);
+    ASSERT_EQ(m1, m2) << "trial " << trial;
+    for (int i = 0; i < m1; ++i) {
+      EXPECT_EQ(std::memcmp(&x1[i], &x2[i], sizeof(double)), 0) << "trial " << trial << " point " << i;
+      EXPECT_EQ(std::memcmp(&u1[i], &u2[i], sizeof(double)), 0) << "trial " << trial << " point " << i;
+    }
   }
 }
 
