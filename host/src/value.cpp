@@ -95,8 +95,8 @@ void write(const Value& v, std::int32_t* out, std::size_t at_word) {
       w[1] = v.rows;
       w[2] = v.cols;
       w[3] = v.complex ? 1 : 0;
-      std::memcpy(w + 4, v.re.data(), v.re.size() * sizeof(double));
-      if (v.complex) std::memcpy(w + 4 + 2 * v.re.size(), v.im.data(), v.im.size() * sizeof(double));
+      if (!v.re.empty()) std::memcpy(w + 4, v.re.data(), v.re.size() * sizeof(double));
+      if (v.complex && !v.im.empty()) std::memcpy(w + 4 + 2 * v.re.size(), v.im.data(), v.im.size() * sizeof(double));
       break;
     }
     case Value::Kind::String: {
@@ -150,10 +150,10 @@ Value read(const std::int32_t* w, std::size_t max_words32, std::size_t& used_wor
       v.cols = w[2];
       v.complex = w[3] == 1;
       v.re.resize(count);
-      std::memcpy(v.re.data(), w + 4, count * sizeof(double));
+      if (count > 0) std::memcpy(v.re.data(), w + 4, count * sizeof(double));
       if (v.complex) {
         v.im.resize(count);
-        std::memcpy(v.im.data(), w + 4 + 2 * count, count * sizeof(double));
+        if (count > 0) std::memcpy(v.im.data(), w + 4 + 2 * count, count * sizeof(double));
       }
       used_words32 = need;
       return v;
