@@ -1,0 +1,101 @@
+// The process-wide random generator and the variates built on it.
+//
+// One 15-bit linear congruential generator serves the whole library, so that a seed reproduces
+// every cascade, synthesis and sample drawn after it:
+//
+//     s <- s * 214013 + 2531011   (mod 2^32)      draw = bits 16 ... 30 of s, 0 ... 32767
+//
+// The state starts at 1, so the first draws of a fresh process are those of seed 1 (41, 18467,
+// 6334, ...). Each variate makes its draws in the order written here; changing that order would
+// change every result downstream. Uniform values u = draw / 32768 never reach 1, so ln(1 - u)
+// is always finite.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "vortane/random.h"
+
+namespace {
+
+std::uint32_t generator_state = 1;
+int last_clock_seed = 0;
+
+constexpr double kPi = 3.141592653589793;
+
+// One draw of the generator, 0 ... 32767.
+std::uint32_t draw() {
+  generator_state = generator_state * 214013u + 2531011u;
+  return (generator_state >> 16) & 0x7FFFu;
+}
+
+// A draw as a uniform value in [0, 1).
+double unit_draw() { return draw() / 32768.0; }
+
+void seed_with(int seed) { generator_state = static_cast<std::uint32_t>(seed); }
+
+int clock_seconds() { return static_cast<int>(std::time(nullptr)); }
+
+// Box-Muller with a sine: the angle from the first draw, the radius from the second. (The
+// radius draw never equals 1, so exactly two draws are made.)
+double standard_normal() {
+  const double theta = (unit_draw() - 0.5) * kPi;
+  const double u2 = unit_draw();
+  return std::sqrt(2.0 * (-std::log(1.0 - u2))) * std::sin(theta);
+}
+
+}  // namespace
+
+extern "C" {
+
+VORTANE_API void vortane_srand48(int seed) { seed_with(seed); }
+
+VORTANE_API double vortane_lrand48(void) { return static_cast<double>(draw()); }
+
+VORTANE_API double vortane_drand48(void) { return draw() / 32767.0; }
+
+VORTANE_API void random_seed(void) {
+  last_clock_seed = clock_seconds();
+  seed_with(last_clock_seed);
+}
+
+VORTANE_API double MFAM_uniform(double a, double b) {
+  const double centre = (a + b) * 0.5;
+  return (unit_draw() - 0.5) * (b - a) + centre;
+}
+
+VORTANE_API double MFAM_Rayleigh(double s) {
+  const double k = -2.0 * s * s;
+  return std::sqrt(std::log(1.0 - unit_draw()) * k);
+}
+
+VORTANE_API double MFAM_normal(double m, double sd) { return standard_normal() * sd + m; }
+
+VORTANE_API double MFAM_lognormal(double m, double sd) { return std::exp(MFAM_normal(m, sd)); }
+
+VORTANE_API int MFAM_uniform_integer(int a) {
+  const double d = draw();
+  return static_cast<int>((d * a) / 32767.0);
+}
+
+// Each round moves one element drawn from the still unshuffled prefix x[0 ... e] to position
+// e, the others keeping their order. A draw of e + 1 (the top draw, once in 32768) falls one
+// past the prefix; it is taken as e, which leaves x[e] where it is and touches nothing outside.
+VORTANE_API int MFAM_shuffle(int n, double* x) {
+  if (n <= 0 || x == nullptr) {
+    std::fputs("MFAM_shuffle arguments error\n", stderr);
+    return 0;
+  }
+  seed_with(clock_seconds());
+  for (int e = n - 1; e >= 0; --e) {
+    int i = MFAM_uniform_integer(e + 1);
+    if (i > e) i = e;
+    const double v = x[i];
+    std::memmove(x + i, x + i + 1, static_cast<std::size_t>(e - i) * sizeof(double));
+    x[e] = v;
+  }
+  return 1;
+}
+
+}  // extern "C"
