@@ -55,6 +55,31 @@ double fill_fit(int n, const double* x, const double* y, double a, double b, dou
   return sse;
 }
 
+// The running sums of an ordinary fit, accumulated in index order. The sums over the first k
+// points are the same numbers whether taken alone or on the way to more points, which lets the
+// partial fits share one accumulation.
+struct Sums {
+  double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+
+  void add(double xi, double yi) {
+    sx += xi;
+    sy += yi;
+    sxx += xi * xi;
+    sxy += xi * yi;
+  }
+
+  // The fit of the first n points from their sums.
+  void fit(int n, const double* x, const double* y, double* a, double* b, double* yhat, double* resid,
+           double* mse) const {
+    const double count = n;
+    const double slope = (count * sxy - sx * sy) / (count * sxx - sx * sx);
+    const double intercept = (sy - sx * slope) / count;
+    *a = slope;
+    *b = intercept;
+    *mse = fill_fit(n, x, y, slope, intercept, yhat, resid) / count;
+  }
+};
+
 // Normalises w[0 ... n-1] to sum 1 (summed in order, then each divided by the sum).
 void normalise(int n, double* w) {
   double sum = 0.0;
@@ -83,19 +108,9 @@ VORTANE_API int MFAM_lslr(int n, const double* x, const double* y, double* a, do
   if (n <= 1 || x == nullptr || y == nullptr || a == nullptr || b == nullptr || yhat == nullptr ||
       resid == nullptr || mse == nullptr)
     return report("MFAM_lslr arguments error\n");
-  double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
-  for (int i = 0; i < n; ++i) {
-    sx += x[i];
-    sy += y[i];
-    sxx += x[i] * x[i];
-    sxy += x[i] * y[i];
-  }
-  const double count = n;
-  const double slope = (count * sxy - sx * sy) / (count * sxx - sx * sx);
-  const double intercept = (sy - sx * slope) / count;
-  *a = slope;
-  *b = intercept;
-  *mse = fill_fit(n, x, y, slope, intercept, yhat, resid) / count;
+  Sums sums;
+  for (int i = 0; i < n; ++i) sums.add(x[i], y[i]);
+  sums.fit(n, x, y, a, b, yhat, resid, mse);
   return 1;
 }
 
@@ -161,9 +176,14 @@ VORTANE_API int MFAM_mlslr(int n, const double* x, const double* y, double* a, d
   a[0] = x[0] != 0.0 ? y[0] / x[0] : 0.0;
   b[0] = 0.0;
   mse[0] = 0.0;
+  // Fit i is the least-squares fit of points 0 ... i; its sums grow by one point each time, so
+  // only the fitted values and residuals cost a pass.
+  Sums sums;
+  sums.add(x[0], y[0]);
   for (int i = 1; i < n; ++i) {
+    sums.add(x[i], y[i]);
     const std::size_t at = packed_offset(i);
-    if (!MFAM_lslr(i + 1, x, y, a + i, b + i, yhat + at, resid + at, mse + i)) return report("MFAM_lslr error\n");
+    sums.fit(i + 1, x, y, a + i, b + i, yhat + at, resid + at, mse + i);
   }
   return 1;
 }

@@ -177,6 +177,16 @@ TEST(Regression, EveryKindAgainstAnIndependentFit) {
     const Line f = independent_fit(prefix(d.x, i + 1), prefix(d.y, i + 1));
     EXPECT_NEAR(k3.a[i], f.a, 1e-9) << "fit " << i;
     EXPECT_NEAR(k3.b[i], f.b, 1e-9) << "fit " << i;
+    // ... and the very numbers the ordinary fit of that prefix gives.
+    double a = 0, b = 0, mse = 0;
+    Vec yhat(i + 1), resid(i + 1);
+    MFAM_lslr(static_cast<int>(i + 1), d.x.data(), d.y.data(), &a, &b, yhat.data(), resid.data(), &mse);
+    EXPECT_EQ(k3.a[i], a);
+    EXPECT_EQ(k3.b[i], b);
+    EXPECT_EQ(k3.mse[i], mse);
+    const auto at = static_cast<long>((i + 2) * (i - 1) / 2);
+    EXPECT_EQ(Vec(k3.yhat.begin() + at, k3.yhat.begin() + at + static_cast<long>(i + 1)), yhat);
+    EXPECT_EQ(Vec(k3.resid.begin() + at, k3.resid.begin() + at + static_cast<long>(i + 1)), resid);
   }
 
   // Variance weights: sqrt(sigma2), normalised.
