@@ -1,0 +1,685 @@
+// The evaluator: variables, operators, indexing, assignment, control flow, and the calls of the
+// library's commands through the stand-in host.
+//
+// Values are shared and never changed in place once made, so handing a variable to a command
+// copies nothing: the host copies each input once onto its stack and each output once off it.
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+
+#include "ast.hpp"
+#include "internal.hpp"
+
+namespace sarnel::lang {
+
+namespace {
+
+enum class Flow { Normal, Break, Continue };
+
+// One index of x(i, j) or x{i}: a whole dimension, or 1-based positions.
+struct IndexArg {
+  bool all = false;
+  std::vector<double> at;
+};
+
+std::size_t position(double p, std::size_t limit, const char* what, const Value& v) {
+  if (!(p >= 1) || p != std::floor(p))
+    throw LangError("index " + format_number(p) + " is not a positive integer");
+  const auto k = static_cast<std::size_t>(p);
+  if (limit != 0 && k > limit)
+    throw LangError(std::string("index ") + format_number(p) + " is out of bounds (" + what + " of a " + dims(v) + " " +
+                    kind_name(v) + " is " + std::to_string(limit) + ")");
+  return k - 1;
+}
+
+std::vector<std::size_t> positions(const IndexArg& a, std::size_t extent, const char* what, const Value& v) {
+  std::vector<std::size_t> out;
+  if (a.all) {
+    for (std::size_t k = 0; k < extent; ++k) out.push_back(k);
+    return out;
+  }
+  out.reserve(a.at.size());
+  for (double p : a.at) out.push_back(position(p, extent, what, v));
+  return out;
+}
+
+// Elementwise operation of two numeric values: same size, or one of them a scalar.
+Ref elementwise(const Value& a, const Value& b, const std::string& op, const std::function<double(double, double)>& f) {
+  if (!a.is_numeric() || !b.is_numeric())
+    throw LangError("operator " + op + " needs numeric operands, not a " + kind_name(a) + " and a " + kind_name(b));
+  if (a.complex || b.complex) throw LangError("operator " + op + " does not work on complex values");
+  const bool as = a.size() == 1, bs = b.size() == 1;
+  if (!as && !bs && (a.rows != b.rows || a.cols != b.cols))
+    throw LangError("operator " + op + ": sizes " + dims(a) + " and " + dims(b) + " do not agree");
+  const Value& shape = (as && !bs) ? b : a;
+  std::vector<double> out(shape.size());
+  for (std::size_t k = 0; k < out.size(); ++k) out[k] = f(a.re[as ? 0 : k], b.re[bs ? 0 : k]);
+  return make_matrix(shape.rows, shape.cols, std::move(out));
+}
+
+Ref matrix_product(const Value& a, const Value& b) {
+  if (a.complex || b.complex) throw LangError("operator * does not work on complex values");
+  if (a.cols != b.rows) throw LangError("operator *: inner sizes of " + dims(a) + " and " + dims(b) + " do not agree");
+  std::vector<double> out(static_cast<std::size_t>(a.rows) * b.cols, 0.0);
+  for (int j = 0; j < b.cols; ++j)
+    for (int k = 0; k < a.cols; ++k) {
+      const double bk = b.at(k, j);
+      for (int i = 0; i < a.rows; ++i) out[static_cast<std::size_t>(i) + static_cast<std::size_t>(a.rows) * j] += a.at(i, k) * bk;
+    }
+  return make_matrix(a.rows, b.cols, std::move(out));
+}
+
+Ref transpose(const Value& v) {
+  if (v.is_list()) throw LangError("a list cannot be transposed");
+  Value t = v;
+  t.rows = v.cols;
+  t.cols = v.rows;
+  for (int i = 0; i < v.rows; ++i)
+    for (int j = 0; j < v.cols; ++j) {
+      const std::size_t from = static_cast<std::size_t>(i) + static_cast<std::size_t>(v.rows) * j;
+      const std::size_t to = static_cast<std::size_t>(j) + static_cast<std::size_t>(v.cols) * i;
+      if (v.is_numeric()) {
+        t.re[to] = v.re[from];
+        if (v.complex) t.im[to] = v.im[from];
+      } else {
+        t.strings[to] = v.strings[from];
+      }
+    }
+  return std::make_shared<const Value>(std::move(t));
+}
+
+// Horizontal then vertical concatenation of the elements of a matrix literal.
+Ref concatenate(const std::vector<std::vector<Ref>>& rows) {
+  std::vector<Value> built;
+  for (const auto& row : rows) {
+    std::vector<const Value*> parts;
+    for (const auto& r : row)
+      if (!(r->is_numeric() && r->size() == 0)) parts.push_back(r.get());
+    if (parts.empty()) continue;
+    const bool text = std::any_of(parts.begin(), parts.end(), [](const Value* p) { return p->is_string(); });
+    if (text) {
+      std::string joined;
+      for (const Value* p : parts) {
+        if (!p->is_string() || p->size() != 1) throw LangError("a string can only be joined with other strings");
+        joined += p->strings[0];
+      }
+      built.push_back(Value::string(joined));
+      continue;
+    }
+    Value out;
+    out.rows = parts[0]->rows;
+    bool complex = false;
+    for (const Value* p : parts) {
+      if (!p->is_numeric()) throw LangError("a " + kind_name(*p) + " cannot be an element of a matrix");
+      if (p->rows != out.rows)
+        throw LangError("horizontal concatenation: a " + dims(*p) + " matrix beside a " + std::to_string(out.rows) + "-row one");
+      complex = complex || p->complex;
+    }
+    for (const Value* p : parts) {
+      out.cols += p->cols;
+      out.re.insert(out.re.end(), p->re.begin(), p->re.end());
+      if (complex) {
+        if (p->complex) out.im.insert(out.im.end(), p->im.begin(), p->im.end());
+        else out.im.insert(out.im.end(), p->size(), 0.0);
+      }
+    }
+    out.complex = complex;
+    built.push_back(std::move(out));
+  }
+  if (built.empty()) return make_matrix(0, 0, {});
+  if (built.size() == 1) return std::make_shared<const Value>(std::move(built[0]));
+  if (built[0].is_string()) {
+    std::vector<std::string> texts;
+    for (auto& b : built) {
+      if (!b.is_string()) throw LangError("rows of strings and numbers cannot be stacked");
+      texts.push_back(b.strings[0]);
+    }
+    const int n = static_cast<int>(texts.size());
+    return std::make_shared<const Value>(Value::string_matrix(n, 1, std::move(texts)));
+  }
+  Value out;
+  out.cols = built[0].cols;
+  bool complex = false;
+  for (const auto& b : built) {
+    if (!b.is_numeric()) throw LangError("rows of strings and numbers cannot be stacked");
+    if (b.cols != out.cols)
+      throw LangError("vertical concatenation: a row of " + std::to_string(b.cols) + " columns under one of " + std::to_string(out.cols));
+    out.rows += b.rows;
+    complex = complex || b.complex;
+  }
+  out.complex = complex;
+  out.re.resize(static_cast<std::size_t>(out.rows) * out.cols);
+  if (complex) out.im.resize(out.re.size());
+  int row0 = 0;
+  for (const auto& b : built) {
+    for (int i = 0; i < b.rows; ++i)
+      for (int j = 0; j < b.cols; ++j) {
+        const std::size_t to = static_cast<std::size_t>(row0 + i) + static_cast<std::size_t>(out.rows) * j;
+        out.re[to] = b.at(i, j);
+        if (complex && b.complex) out.im[to] = b.im[static_cast<std::size_t>(i) + static_cast<std::size_t>(b.rows) * j];
+      }
+    row0 += b.rows;
+  }
+  return std::make_shared<const Value>(std::move(out));
+}
+
+Ref make_range(double start, double step, double stop) {
+  if (!std::isfinite(start) || !std::isfinite(step) || !std::isfinite(stop)) throw LangError("a range needs finite bounds and step");
+  if (step == 0) return make_matrix(1, 0, {});
+  const double span = (stop - start) / step;
+  if (span < 0) return make_matrix(1, 0, {});
+  // A small allowance so that 0:0.1:1 ends at 1 despite rounding.
+  const double count = std::floor(span + 1e-10) + 1;
+  if (count > 1e8) throw LangError("a range of " + format_number(count) + " elements is too long");
+  const auto n = static_cast<std::size_t>(count);
+  std::vector<double> v(n);
+  for (std::size_t k = 0; k < n; ++k) v[k] = start + static_cast<double>(k) * step;
+  return make_matrix(1, static_cast<int>(n), std::move(v));
+}
+
+// The elements (or items) of v at these indices.
+Ref index_value(const Value& v, const std::vector<IndexArg>& idx, bool brace) {
+  if (brace) {
+    if (!v.is_list()) throw LangError("{ } indexes lists only; this is a " + kind_name(v));
+    if (idx.size() != 1 || idx[0].all || idx[0].at.size() != 1) throw LangError("{ } takes one item number");
+    return std::make_shared<const Value>(v.items[position(idx[0].at[0], v.items.size(), "the length", v)]);
+  }
+  if (v.is_list()) {
+    if (idx.size() != 1) throw LangError("a list takes one index");
+    std::vector<Value> items;
+    for (std::size_t k : positions(idx[0], v.items.size(), "the length", v)) items.push_back(v.items[k]);
+    return make_list(std::move(items));
+  }
+  if (idx.empty()) return std::make_shared<const Value>(v);
+  std::vector<std::size_t> at;
+  int rows = 0, cols = 0;
+  if (idx.size() == 1) {
+    at = positions(idx[0], v.size(), "the number of elements", v);
+    const int n = static_cast<int>(at.size());
+    // A column gives a column; anything else a row (x(:) gives a column).
+    if (idx[0].all || (v.cols == 1 && v.rows != 1)) rows = n, cols = 1;
+    else rows = 1, cols = n;
+  } else if (idx.size() == 2) {
+    const auto is = positions(idx[0], static_cast<std::size_t>(v.rows), "the number of rows", v);
+    const auto js = positions(idx[1], static_cast<std::size_t>(v.cols), "the number of columns", v);
+    rows = static_cast<int>(is.size());
+    cols = static_cast<int>(js.size());
+    for (std::size_t j : js)
+      for (std::size_t i : is) at.push_back(i + static_cast<std::size_t>(v.rows) * j);
+  } else {
+    throw LangError("a matrix takes one or two indices");
+  }
+  if (v.is_string()) {
+    std::vector<std::string> s;
+    for (std::size_t k : at) s.push_back(v.strings[k]);
+    return std::make_shared<const Value>(Value::string_matrix(rows, cols, std::move(s)));
+  }
+  Value out;
+  out.rows = rows;
+  out.cols = cols;
+  out.complex = v.complex;
+  out.re.reserve(at.size());
+  for (std::size_t k : at) out.re.push_back(v.re[k]);
+  if (v.complex)
+    for (std::size_t k : at) out.im.push_back(v.im[k]);
+  return std::make_shared<const Value>(std::move(out));
+}
+
+// base with the elements at the indices replaced by those of rhs (growing it if needed).
+Ref assign_index(const Value* base, const std::vector<IndexArg>& idx, const Value& rhs, bool brace) {
+  if (brace || (base && base->is_list())) {
+    Value list = base ? *base : Value::list({});
+    if (!list.is_list()) throw LangError("{ } assigns into lists only; this is a " + kind_name(list));
+    if (idx.size() != 1 || idx[0].all || idx[0].at.size() != 1) throw LangError("{ } takes one item number");
+    const std::size_t k = position(idx[0].at[0], 0, "", list);
+    if (k >= list.items.size()) list.items.resize(k + 1, Value::matrix(0, 0, {}));
+    list.items[k] = rhs;
+    return std::make_shared<const Value>(std::move(list));
+  }
+  Value v = base ? *base : Value::matrix(0, 0, {});
+  if (!is_real_matrix(v) || !is_real_matrix(rhs))
+    throw LangError("indexed assignment works on real matrices only");
+  std::vector<std::size_t> at;
+  if (idx.size() == 1) {
+    if (idx[0].all) {
+      for (std::size_t k = 0; k < v.size(); ++k) at.push_back(k);
+    } else {
+      std::size_t top = 0;
+      for (double p : idx[0].at) {
+        at.push_back(position(p, 0, "", v));
+        top = std::max(top, at.back() + 1);
+      }
+      if (top > v.size()) {
+        if (v.rows > 1 && v.cols > 1) throw LangError("index " + std::to_string(top) + " is outside the " + dims(v) + " matrix");
+        if (v.cols == 1 && v.rows > 1) v.rows = static_cast<int>(top);
+        else v.rows = 1, v.cols = static_cast<int>(top);
+        v.re.resize(top, 0.0);
+      }
+    }
+  } else if (idx.size() == 2) {
+    auto extent = [&](const IndexArg& a, int have, int want) {
+      if (a.all) return std::max(have, want);
+      int top = have;
+      for (double p : a.at) top = std::max(top, static_cast<int>(position(p, 0, "", v)) + 1);
+      return top;
+    };
+    const int nr = extent(idx[0], v.rows, idx[0].all && v.size() == 0 ? rhs.rows : 0);
+    const int nc = extent(idx[1], v.cols, idx[1].all && v.size() == 0 ? rhs.cols : 0);
+    if (nr != v.rows || nc != v.cols) {
+      std::vector<double> grown(static_cast<std::size_t>(nr) * nc, 0.0);
+      for (int i = 0; i < v.rows; ++i)
+        for (int j = 0; j < v.cols; ++j) grown[static_cast<std::size_t>(i) + static_cast<std::size_t>(nr) * j] = v.at(i, j);
+      v = Value::matrix(nr, nc, std::move(grown));
+    }
+    const auto is = positions(idx[0], static_cast<std::size_t>(v.rows), "the number of rows", v);
+    const auto js = positions(idx[1], static_cast<std::size_t>(v.cols), "the number of columns", v);
+    for (std::size_t j : js)
+      for (std::size_t i : is) at.push_back(i + static_cast<std::size_t>(v.rows) * j);
+  } else {
+    throw LangError("a matrix takes one or two indices");
+  }
+  if (rhs.size() != 1 && rhs.size() != at.size())
+    throw LangError("cannot put " + std::to_string(rhs.size()) + " values into " + std::to_string(at.size()) + " places");
+  for (std::size_t k = 0; k < at.size(); ++k) v.re[at[k]] = rhs.re[rhs.size() == 1 ? 0 : k];
+  return std::make_shared<const Value>(std::move(v));
+}
+
+}  // namespace
+
+struct Interpreter::Impl {
+  std::string library;
+  Context ctx;
+  std::map<std::string, Ref, std::less<>> vars;
+  std::unique_ptr<Host> host;
+  int exit_code = 0;
+
+  // The value and dimension that `end` refers to inside an index.
+  struct EndFrame {
+    const Value* v;
+    std::size_t dim;
+    std::size_t count;
+  };
+  std::vector<EndFrame> ends;
+
+  Impl(std::string lib, std::FILE* out, std::FILE* err) : library(std::move(lib)), ctx{out, err} {}
+
+  Host& the_host() {
+    if (!host) {
+      try {
+        // The whole stack capacity: only the pages a call touches cost anything.
+        host = std::make_unique<Host>(std::size_t{1} << 24, library);
+      } catch (const std::exception& e) {
+        throw LangError(std::string("cannot start the host: ") + e.what());
+      }
+    }
+    return *host;
+  }
+
+  const Ref* lookup(std::string_view name) const {
+    auto it = vars.find(name);
+    return it == vars.end() ? nullptr : &it->second;
+  }
+
+  bool is_function(std::string_view name) const {
+    return find_builtin(name) != nullptr || Host::command_number(name) != 0;
+  }
+
+  // ---- expressions --------------------------------------------------------------------------
+
+  Ref eval(const Expr& e) {
+    auto values = eval_multi(e, 1);
+    if (values.empty()) {
+      const Expr& callee = e.kind == EK::Index ? *e.args[0] : e;
+      throw LangError("'" + callee.text + "' gives no value");
+    }
+    return values[0];
+  }
+
+  // A call of a function or command (with nout outputs), or any other expression.
+  std::vector<Ref> eval_multi(const Expr& e, int nout) {
+    if (e.kind == EK::Ident && !lookup(e.text)) {
+      if (is_function(e.text)) return call(e.text, {}, nout, e.line);
+      throw LangError("unknown variable or function '" + e.text + "'", e.line);
+    }
+    if (e.kind == EK::Index && e.args[0]->kind == EK::Ident && !lookup(e.args[0]->text)) {
+      const std::string& name = e.args[0]->text;
+      if (!is_function(name)) throw LangError("unknown variable or function '" + name + "'", e.line);
+      std::vector<Ref> args;
+      // help(bbch) names the command itself.
+      if (name == "help" && e.args.size() == 2 && e.args[1]->kind == EK::Ident && !lookup(e.args[1]->text)) {
+        args.push_back(make_string(e.args[1]->text));
+      } else {
+        for (std::size_t k = 1; k < e.args.size(); ++k) {
+          if (e.args[k]->kind == EK::Colon) throw LangError("':' is not an argument of " + name, e.line);
+          args.push_back(eval(*e.args[k]));
+        }
+      }
+      return call(name, args, nout, e.line);
+    }
+    if (nout > 1) throw LangError("only a call of a function or command gives several outputs", e.line);
+    return {eval_single(e)};
+  }
+
+  Ref eval_single(const Expr& e) {
+    switch (e.kind) {
+      case EK::Number: return make_scalar(e.number);
+      case EK::String: return make_string(e.text);
+      case EK::Ident: return *lookup(e.text);
+      case EK::Colon: throw LangError("':' alone stands only in an index", e.line);
+      case EK::End: {
+        if (ends.empty()) throw LangError("'end' stands only in an index", e.line);
+        const EndFrame& f = ends.back();
+        if (f.v->is_list()) return make_scalar(static_cast<double>(f.v->items.size()));
+        if (f.count == 1) return make_scalar(static_cast<double>(f.v->size()));
+        return make_scalar(static_cast<double>(f.dim == 0 ? f.v->rows : f.v->cols));
+      }
+      case EK::Matrix: {
+        std::vector<std::vector<Ref>> rows;
+        for (const auto& row : e.rows) {
+          rows.emplace_back();
+          for (const auto& x : row) rows.back().push_back(eval(*x));
+        }
+        return concatenate(rows);
+      }
+      case EK::List: {
+        std::vector<Value> items;
+        for (const auto& row : e.rows)
+          for (const auto& x : row) items.push_back(*eval(*x));
+        return make_list(std::move(items));
+      }
+      case EK::Range: {
+        auto num = [&](const Expr& x, const char* what) {
+          Ref v = eval(x);
+          if (!is_real_matrix(*v) || v->size() == 0) throw LangError(std::string("the ") + what + " of a range must be a real number", e.line);
+          return v->re[0];
+        };
+        const double start = num(*e.args[0], "start");
+        const double stop = num(*e.args[1], "end");
+        const double step = e.args.size() > 2 ? num(*e.args[2], "step") : 1.0;
+        return make_range(start, step, stop);
+      }
+      case EK::Unary: {
+        Ref a = eval(*e.args[0]);
+        if (e.text == "+") return a;
+        if (e.text == "-") {
+          if (a->is_numeric() && a->complex) {
+            Value v = *a;
+            for (auto& x : v.re) x = -x;
+            for (auto& x : v.im) x = -x;
+            return std::make_shared<const Value>(std::move(v));
+          }
+          return elementwise(*a, Value::scalar(0), "-", [](double x, double) { return -x; });
+        }
+        return elementwise(*a, Value::scalar(0), "!", [](double x, double) { return x == 0 ? 1.0 : 0.0; });
+      }
+      case EK::Binary: return binary(e);
+      case EK::Transpose: return transpose(*eval(*e.args[0]));
+      case EK::Index:
+      case EK::Brace: {
+        Ref base = eval(*e.args[0]);
+        auto idx = index_args(e.args, 1, *base);
+        return index_value(*base, idx, e.kind == EK::Brace);
+      }
+    }
+    throw LangError("unknown expression", e.line);
+  }
+
+  std::vector<IndexArg> index_args(const std::vector<ExprP>& args, std::size_t from, const Value& base) {
+    std::vector<IndexArg> out;
+    const std::size_t count = args.size() - from;
+    for (std::size_t k = from; k < args.size(); ++k) {
+      IndexArg a;
+      if (args[k]->kind == EK::Colon) {
+        a.all = true;
+      } else {
+        ends.push_back({&base, k - from, count});
+        Ref v;
+        try {
+          v = eval(*args[k]);
+        } catch (...) {
+          ends.pop_back();
+          throw;
+        }
+        ends.pop_back();
+        if (!is_real_matrix(*v)) throw LangError("an index must be a real number or vector, not a " + kind_name(*v), args[k]->line);
+        a.at = v->re;
+      }
+      out.push_back(std::move(a));
+    }
+    return out;
+  }
+
+  Ref binary(const Expr& e) {
+    const std::string& op = e.text;
+    if (op == "&&" || op == "||") {
+      const bool left = truth(*eval(*e.args[0]));
+      if (op == "&&" && !left) return make_scalar(0);
+      if (op == "||" && left) return make_scalar(1);
+      return make_scalar(truth(*eval(*e.args[1])) ? 1 : 0);
+    }
+    Ref a = eval(*e.args[0]);
+    Ref b = eval(*e.args[1]);
+    if ((op == "==" || op == "~=") && (a->is_string() || b->is_string())) {
+      const bool same = a->is_string() && b->is_string() && a->strings == b->strings;
+      return make_scalar((op == "==") == same ? 1 : 0);
+    }
+    const bool scalar_side = a->size() == 1 || b->size() == 1;
+    if (op == "+") return elementwise(*a, *b, op, [](double x, double y) { return x + y; });
+    if (op == "-") return elementwise(*a, *b, op, [](double x, double y) { return x - y; });
+    if (op == ".*" || (op == "*" && scalar_side)) return elementwise(*a, *b, op, [](double x, double y) { return x * y; });
+    if (op == "*") return matrix_product(*a, *b);
+    if (op == "./" || (op == "/" && b->size() == 1)) return elementwise(*a, *b, op, [](double x, double y) { return x / y; });
+    if (op == "/") throw LangError("operator / needs a scalar divisor; use ./ for elementwise division", e.line);
+    if (op == ".^" || (op == "^" && scalar_side)) return elementwise(*a, *b, op, [](double x, double y) { return std::pow(x, y); });
+    if (op == "^") throw LangError("operator ^ needs a scalar operand; use .^ for elementwise powers", e.line);
+    if (op == "==") return elementwise(*a, *b, op, [](double x, double y) { return x == y ? 1.0 : 0.0; });
+    if (op == "~=") return elementwise(*a, *b, op, [](double x, double y) { return x != y ? 1.0 : 0.0; });
+    if (op == "<") return elementwise(*a, *b, op, [](double x, double y) { return x < y ? 1.0 : 0.0; });
+    if (op == "<=") return elementwise(*a, *b, op, [](double x, double y) { return x <= y ? 1.0 : 0.0; });
+    if (op == ">") return elementwise(*a, *b, op, [](double x, double y) { return x > y ? 1.0 : 0.0; });
+    if (op == ">=") return elementwise(*a, *b, op, [](double x, double y) { return x >= y ? 1.0 : 0.0; });
+    if (op == "&") return elementwise(*a, *b, op, [](double x, double y) { return x != 0 && y != 0 ? 1.0 : 0.0; });
+    if (op == "|") return elementwise(*a, *b, op, [](double x, double y) { return x != 0 || y != 0 ? 1.0 : 0.0; });
+    throw LangError("unknown operator " + op, e.line);
+  }
+
+  // ---- calls --------------------------------------------------------------------------------
+
+  // nout < 0: a bare call, which asks for the outputs the function gives by itself.
+  std::vector<Ref> call(const std::string& name, const std::vector<Ref>& args, int nout, int line) {
+    if (const Builtin* b = find_builtin(name)) {
+      if (name == "exit") {
+        const int code = args.empty() ? 0 : static_cast<int>(scalar_arg(args[0], "exit", 1));
+        throw ExitRequest{code};
+      }
+      try {
+        return b->fn(ctx, args, nout < 0 ? b->default_outputs : nout);
+      } catch (LangError& err) {
+        if (err.line == 0) err.line = line;
+        throw;
+      }
+    }
+    const int number = Host::command_number(name);
+    if (nout < 0) nout = command_outputs_of_bare_call(name);
+    Host& h = the_host();
+    std::vector<const Value*> inputs;
+    inputs.reserve(args.size());
+    for (const auto& a : args) inputs.push_back(a.get());
+    Result r;
+    try {
+      r = h.call_refs(number, inputs, nout);
+    } catch (const std::exception& ex) {
+      throw LangError(name + ": " + ex.what(), line);
+    }
+    if (!r.ok()) throw CommandError{name, r.console, r.errors, line};
+    if (!r.console.empty()) std::fputs(r.console.c_str(), ctx.out);
+    std::vector<Ref> out;
+    out.reserve(r.outputs.size());
+    for (auto& v : r.outputs) out.push_back(std::make_shared<const Value>(std::move(v)));
+    return out;
+  }
+
+  // ---- statements ---------------------------------------------------------------------------
+
+  void show(const std::string& name, const Value& v) { std::fputs(display(name, v).c_str(), ctx.out); }
+
+  void assign(const Target& t, Ref value, bool print) {
+    if (t.name == "~") return;
+    if (t.indexed) {
+      const Ref* old = lookup(t.name);
+      const Value* base = old ? old->get() : nullptr;
+      const Value empty = Value::matrix(0, 0, {});
+      auto idx = index_args(t.index, 0, base ? *base : empty);
+      value = assign_index(base, idx, *value, t.brace);
+    }
+    vars[t.name] = value;
+    if (print) show(t.name, *value);
+  }
+
+  Flow exec_block(const std::vector<Stmt>& body) {
+    for (const auto& s : body) {
+      const Flow f = exec(s);
+      if (f != Flow::Normal) return f;
+    }
+    return Flow::Normal;
+  }
+
+  Flow exec(const Stmt& s) {
+    try {
+      return exec_inner(s);
+    } catch (LangError& e) {
+      if (e.line == 0) e.line = s.line;
+      throw;
+    }
+  }
+
+  Flow exec_inner(const Stmt& s) {
+    switch (s.kind) {
+      case SK::Expr: {
+        auto values = eval_multi(*s.expr, -1);
+        if (!values.empty()) {
+          vars["ans"] = values[0];
+          if (s.print) show("ans", *values[0]);
+        }
+        return Flow::Normal;
+      }
+      case SK::Assign: {
+        const int n = static_cast<int>(s.targets.size());
+        auto values = eval_multi(*s.expr, n);
+        if (static_cast<int>(values.size()) < n)
+          throw LangError("the right-hand side gives " + std::to_string(values.size()) + " value(s) for " + std::to_string(n) + " name(s)");
+        // Nothing is assigned unless everything was computed.
+        for (int k = 0; k < n; ++k) assign(s.targets[static_cast<std::size_t>(k)], values[static_cast<std::size_t>(k)], s.print);
+        return Flow::Normal;
+      }
+      case SK::If:
+        for (std::size_t k = 0; k < s.conditions.size(); ++k) {
+          if (!s.conditions[k] || truth(*eval(*s.conditions[k]))) return exec_block(s.bodies[k]);
+        }
+        return Flow::Normal;
+      case SK::For: {
+        Ref range = eval(*s.expr);
+        const Value& r = *range;
+        const std::size_t count = r.is_list() ? r.items.size() : static_cast<std::size_t>(r.cols);
+        for (std::size_t k = 0; k < count; ++k) {
+          Ref item;
+          if (r.is_list()) {
+            item = std::make_shared<const Value>(r.items[k]);
+          } else {
+            IndexArg all{true, {}}, col{false, {static_cast<double>(k + 1)}};
+            item = index_value(r, {all, col}, false);
+          }
+          vars[s.var] = item;
+          if (exec_block(s.bodies[0]) == Flow::Break) break;
+        }
+        return Flow::Normal;
+      }
+      case SK::While:
+        while (truth(*eval(*s.expr))) {
+          if (exec_block(s.bodies[0]) == Flow::Break) break;
+        }
+        return Flow::Normal;
+      case SK::Break: return Flow::Break;
+      case SK::Continue: return Flow::Continue;
+    }
+    return Flow::Normal;
+  }
+
+  void report_command_error(const CommandError& e, const std::string& name) {
+    std::fflush(ctx.out);
+    std::string text = e.console;
+    for (const auto& m : e.messages) {
+      text += m;
+      if (text.empty() || text.back() != '\n') text += '\n';
+    }
+    text += "  (" + e.command + " called at " + name + ":" + std::to_string(e.line) + ")\n";
+    std::fputs(text.c_str(), ctx.err);
+  }
+
+  void report(const std::string& name, int line, const std::string& message) {
+    std::fflush(ctx.out);
+    std::fprintf(ctx.err, "%s:%d: error: %s\n", name.c_str(), line, message.c_str());
+  }
+
+  Status run(std::string_view source, const std::string& name) {
+    std::vector<Stmt> program;
+    try {
+      program = parse(source);
+    } catch (const ParseError& e) {
+      if (e.at_end) return Status::Incomplete;
+      report(name, e.line, e.what());
+      return Status::Error;
+    }
+    return run_parsed(program, name);
+  }
+
+  Status run_parsed(const std::vector<Stmt>& program, const std::string& name) {
+    try {
+      const Flow f = exec_block(program);
+      if (f != Flow::Normal) {
+        report(name, 0, "'break' or 'continue' outside a loop");
+        return Status::Error;
+      }
+    } catch (const LangError& e) {
+      report(name, e.line, e.what());
+      return Status::Error;
+    } catch (const CommandError& e) {
+      report_command_error(e, name);
+      return Status::Error;
+    } catch (const ExitRequest& x) {
+      exit_code = x.code;
+      std::fflush(ctx.out);
+      return Status::Exit;
+    } catch (const std::exception& e) {
+      report(name, 0, e.what());
+      return Status::Error;
+    }
+    std::fflush(ctx.out);
+    return Status::Ok;
+  }
+};
+
+Interpreter::Interpreter(std::string library, std::FILE* out, std::FILE* err)
+    : impl_(std::make_unique<Impl>(std::move(library), out, err)) {
+  set_args({});
+}
+
+Interpreter::~Interpreter() = default;
+
+Status Interpreter::run(std::string_view source, const std::string& name) { return impl_->run(source, name); }
+
+void Interpreter::set_args(const std::vector<std::string>& args) {
+  std::vector<Value> items;
+  for (const auto& a : args) items.push_back(Value::string(a));
+  impl_->vars["args"] = make_list(std::move(items));
+}
+
+int Interpreter::exit_code() const { return impl_->exit_code; }
+
+const Value* Interpreter::variable(const std::string& name) const {
+  const Ref* r = impl_->lookup(name);
+  return r ? r->get() : nullptr;
+}
+
+}  // namespace sarnel::lang

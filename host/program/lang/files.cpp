@@ -1,0 +1,92 @@
+// Numeric matrices in text files: one row a line, values separated by commas or blanks.
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "internal.hpp"
+
+namespace sarnel::lang {
+
+namespace {
+
+[[noreturn]] void bad_line(const std::string& path, int line, const std::string& what) {
+  throw LangError("load: " + path + ":" + std::to_string(line) + ": " + what);
+}
+
+// The values of one line; a comma separates fields, blanks separate values within a field.
+std::vector<double> parse_line(const std::string& text, const std::string& path, int line) {
+  std::vector<double> out;
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  bool expect_value = false;  // right after a comma
+  while (true) {
+    while (i < n && blank(text[i])) ++i;
+    if (i >= n) {
+      if (expect_value) bad_line(path, line, "a comma without a value after it");
+      return out;
+    }
+    if (text[i] == ',') {
+      if (out.empty() || expect_value) bad_line(path, line, "an empty field");
+      expect_value = true;
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < n && !blank(text[j]) && text[j] != ',') ++j;
+    const std::string token = text.substr(i, j - i);
+    char* end = nullptr;
+    errno = 0;
+    const double x = std::strtod(token.c_str(), &end);
+    if (end == token.c_str() || *end != '\0') bad_line(path, line, "'" + token + "' is not a number");
+    if (errno == ERANGE && std::isinf(x)) bad_line(path, line, "'" + token + "' is too large");
+    out.push_back(x);
+    expect_value = false;
+    i = j;
+  }
+}
+
+}  // namespace
+
+Value load_matrix(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw LangError("load: cannot open '" + path + "': " + std::strerror(errno));
+  std::vector<std::vector<double>> rows;
+  std::string text;
+  int line = 0;
+  while (std::getline(in, text)) {
+    ++line;
+    std::size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos || text[first] == '#') continue;
+    auto values = parse_line(text, path, line);
+    if (!rows.empty() && values.size() != rows[0].size())
+      bad_line(path, line, std::to_string(values.size()) + " values where the rows above have " + std::to_string(rows[0].size()));
+    rows.push_back(std::move(values));
+  }
+  if (in.bad()) throw LangError("load: error while reading '" + path + "'");
+  return Value::matrix_rows(rows);
+}
+
+void save_matrix(const std::string& path, const Value& v) {
+  if (!is_real_matrix(v)) throw LangError("save: only a real matrix can be saved, not a " + kind_name(v));
+  std::string out;
+  char buf[40];
+  for (int i = 0; i < v.rows; ++i) {
+    for (int j = 0; j < v.cols; ++j) {
+      std::snprintf(buf, sizeof buf, "%.17g", v.at(i, j));
+      if (j) out += ',';
+      out += buf;
+    }
+    out += '\n';
+  }
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  if (!f) throw LangError("save: cannot write '" + path + "': " + std::strerror(errno));
+  f << out;
+  f.close();
+  if (!f) throw LangError("save: error while writing '" + path + "'");
+}
+
+}  // namespace sarnel::lang

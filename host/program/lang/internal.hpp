@@ -1,0 +1,77 @@
+// What the parts of the interpreter share: its errors, value helpers, the built-in functions,
+// the data files, the plots and the command documentation.
+#pragma once
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lang.hpp"
+
+namespace sarnel::lang {
+
+// A language error (syntax aside); the evaluator adds the line where it happened.
+struct LangError : std::runtime_error {
+  int line = 0;
+  explicit LangError(const std::string& m, int l = 0) : std::runtime_error(m), line(l) {}
+};
+
+// A library command reported an error through the host.
+struct CommandError {
+  std::string command;
+  std::string console;
+  std::vector<std::string> messages;
+  int line = 0;
+};
+
+struct ExitRequest {
+  int code;
+};
+
+// Values.
+Ref make_matrix(int rows, int cols, std::vector<double> column_major);
+Ref make_scalar(double x);
+Ref make_string(std::string text);
+Ref make_list(std::vector<Value> items);
+std::string dims(const Value& v);
+std::string kind_name(const Value& v);
+std::size_t element_count(const Value& v);  // elements of a matrix, items of a list
+bool is_real_matrix(const Value& v);
+const Value& real_arg(const Ref& v, const char* fn, int position);  // a real numeric matrix or error
+double scalar_arg(const Ref& v, const char* fn, int position);
+std::string string_arg(const Ref& v, const char* fn, int position);
+bool truth(const Value& v);
+
+std::string format_number(double x);
+std::string display(const std::string& name, const Value& v);  // "x = ..." with a final newline
+std::string display_bare(const Value& v);                      // as disp shows it
+
+// Built-in functions.
+struct Context {
+  std::FILE* out;
+  std::FILE* err;
+};
+using BuiltinFn = std::vector<Ref> (*)(Context&, const std::vector<Ref>& args, int nout);
+struct Builtin {
+  const char* name;
+  BuiltinFn fn;
+  int default_outputs;  // outputs of a bare call: 0 for the ones that only act
+  const char* usage;
+  const char* doc;
+};
+const Builtin* find_builtin(std::string_view name);
+const std::vector<Builtin>& builtins();
+
+// Data files and plots.
+Value load_matrix(const std::string& path);
+void save_matrix(const std::string& path, const Value& v);
+void write_plot(const std::string& path, const std::vector<Ref>& args);  // args after the path
+
+// Documentation of the library's commands.
+std::string command_help(std::string_view name);  // empty when there is no such command
+std::string help_index();
+int command_outputs_of_bare_call(std::string_view name);
+
+}  // namespace sarnel::lang

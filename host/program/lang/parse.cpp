@@ -1,0 +1,652 @@
+// Lexer and recursive-descent parser of the sarnel language.
+//
+// Inside [ ] and { } blanks separate elements, so the lexer turns a blank between two values into
+// a comma ("[1 -2]" has two elements, "[1 - 2]" one) and a line break into a row separator. A
+// quote is a transpose right after a value ("x'"), otherwise it opens a string.
+//
+// Precedence, from loosest to tightest:  || |   && &   comparisons   a:b:c   + -   * / .* ./
+// unary - + ! ~   ^ .^   postfix ( ) { } '
+#include <cctype>
+#include <cstdlib>
+#include <set>
+
+#include "ast.hpp"
+
+namespace sarnel::lang {
+
+namespace {
+
+enum class T { Num, Str, Ident, Kw, Op, Newline, Eof };
+
+struct Tok {
+  T t;
+  std::string s;
+  double num = 0;
+  int line = 0;
+};
+
+const std::set<std::string, std::less<>> kKeywords = {"if", "elseif", "else", "end", "for", "while", "break", "continue"};
+
+class Lexer {
+ public:
+  explicit Lexer(std::string_view src) : s_(src) {}
+
+  std::vector<Tok> run() {
+    while (true) {
+      bool space = skip_blanks();
+      if (i_ >= s_.size()) break;
+      const char c = s_[i_];
+      const bool grouped = !nest_.empty() && (nest_.back() == '[' || nest_.back() == '{');
+      if (c == '\n') {
+        ++i_;
+        if (nest_.empty()) {
+          push(T::Newline, "\n");
+        } else if (grouped && !out_.empty() && !is_op(out_.back(), ";") && !is_op(out_.back(), "[") &&
+                   !is_op(out_.back(), "{")) {
+          push(T::Op, ";");
+        }
+        ++line_;
+        continue;
+      }
+      if (grouped && space && value_end() && value_start()) push(T::Op, ",");
+      if (c == '\'' ) {
+        if (value_end() && (!space || !grouped)) {
+          ++i_;
+          push(T::Op, "'");
+        } else {
+          single_quoted();
+        }
+        continue;
+      }
+      if (c == '"') {
+        double_quoted();
+        continue;
+      }
+      if (std::isdigit(static_cast<unsigned char>(c)) ||
+          (c == '.' && i_ + 1 < s_.size() && std::isdigit(static_cast<unsigned char>(s_[i_ + 1])))) {
+        number();
+        continue;
+      }
+      if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+        std::size_t j = i_;
+        while (j < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[j])) || s_[j] == '_')) ++j;
+        std::string word(s_.substr(i_, j - i_));
+        i_ = j;
+        push(kKeywords.count(word) ? T::Kw : T::Ident, word);
+        continue;
+      }
+      op();
+    }
+    if (!nest_.empty()) throw ParseError(std::string("unclosed '") + nest_.back() + "'", line_, true);
+    push(T::Eof, "");
+    return std::move(out_);
+  }
+
+ private:
+  std::string_view s_;
+  std::size_t i_ = 0;
+  int line_ = 1;
+  std::vector<char> nest_;
+  std::vector<Tok> out_;
+
+  static bool is_op(const Tok& t, const char* s) { return t.t == T::Op && t.s == s; }
+
+  void push(T t, std::string s, double num = 0) { out_.push_back(Tok{t, std::move(s), num, line_}); }
+
+  // Skips blanks, comments and continuations; true if anything was skipped.
+  bool skip_blanks() {
+    bool any = false;
+    while (i_ < s_.size()) {
+      const char c = s_[i_];
+      if (c == ' ' || c == '\t' || c == '\r') {
+        ++i_;
+      } else if (c == '#') {
+        while (i_ < s_.size() && s_[i_] != '\n') ++i_;
+      } else if (s_.substr(i_, 3) == "...") {
+        while (i_ < s_.size() && s_[i_] != '\n') ++i_;
+        if (i_ < s_.size()) ++i_, ++line_;
+      } else {
+        break;
+      }
+      any = true;
+    }
+    return any;
+  }
+
+  bool value_end() const {
+    if (out_.empty()) return false;
+    const Tok& t = out_.back();
+    if (t.t == T::Num || t.t == T::Str || t.t == T::Ident) return true;
+    if (t.t == T::Kw) return t.s == "end";
+    return t.t == T::Op && (t.s == ")" || t.s == "]" || t.s == "}" || t.s == "'");
+  }
+
+  bool value_start() const {
+    const char c = s_[i_];
+    const char d = i_ + 1 < s_.size() ? s_[i_ + 1] : '\0';
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '\'' || c == '"' || c == '(' ||
+        c == '[' || c == '{')
+      return true;
+    if (c == '.' && std::isdigit(static_cast<unsigned char>(d))) return true;
+    if (c == '+' || c == '-') return d != ' ' && d != '\t' && d != '=' && d != '\n';
+    if (c == '!' || c == '~') return d != '=';
+    return false;
+  }
+
+  void single_quoted() {
+    const int start = line_;
+    std::string text;
+    ++i_;
+    while (true) {
+      if (i_ >= s_.size() || s_[i_] == '\n') throw ParseError("unterminated string", start, false);
+      if (s_[i_] == '\'') {
+        if (i_ + 1 < s_.size() && s_[i_ + 1] == '\'') {
+          text += '\'';
+          i_ += 2;
+          continue;
+        }
+        ++i_;
+        break;
+      }
+      text += s_[i_++];
+    }
+    push(T::Str, std::move(text));
+  }
+
+  void double_quoted() {
+    const int start = line_;
+    std::string text;
+    ++i_;
+    while (true) {
+      if (i_ >= s_.size() || s_[i_] == '\n') throw ParseError("unterminated string", start, false);
+      char c = s_[i_++];
+      if (c == '"') break;
+      if (c == '\\' && i_ < s_.size()) {
+        const char e = s_[i_++];
+        switch (e) {
+          case 'n': c = '\n'; break;
+          case 't': c = '\t'; break;
+          case '\\': c = '\\'; break;
+          case '"': c = '"'; break;
+          case '\'': c = '\''; break;
+          default: text += '\\'; c = e; break;
+        }
+      }
+      text += c;
+    }
+    push(T::Str, std::move(text));
+  }
+
+  void number() {
+    const char* begin = s_.data() + i_;
+    std::size_t j = i_;
+    while (j < s_.size() && std::isdigit(static_cast<unsigned char>(s_[j]))) ++j;
+    // "1." followed by an operator such as * is the number 1 and the operator .*
+    if (j < s_.size() && s_[j] == '.' &&
+        !(j + 1 < s_.size() && (s_[j + 1] == '*' || s_[j + 1] == '/' || s_[j + 1] == '^' || s_[j + 1] == '\''))) {
+      ++j;
+      while (j < s_.size() && std::isdigit(static_cast<unsigned char>(s_[j]))) ++j;
+    }
+    if (j < s_.size() && (s_[j] == 'e' || s_[j] == 'E')) {
+      std::size_t k = j + 1;
+      if (k < s_.size() && (s_[k] == '+' || s_[k] == '-')) ++k;
+      if (k < s_.size() && std::isdigit(static_cast<unsigned char>(s_[k]))) {
+        while (k < s_.size() && std::isdigit(static_cast<unsigned char>(s_[k]))) ++k;
+        j = k;
+      }
+    }
+    const std::string text(begin, j - i_);
+    i_ = j;
+    if (i_ < s_.size() && (std::isalpha(static_cast<unsigned char>(s_[i_])) || s_[i_] == '_'))
+      throw ParseError("malformed number '" + text + s_[i_] + "'", line_, false);
+    push(T::Num, text, std::strtod(text.c_str(), nullptr));
+  }
+
+  void op() {
+    static const char* kTwo[] = {".*", "./", ".^", ".'", "==", "~=", "!=", "<=", ">=", "&&", "||"};
+    for (const char* two : kTwo) {
+      if (s_.substr(i_, 2) == two) {
+        i_ += 2;
+        push(T::Op, std::string(two) == ".'" ? "'" : two);
+        return;
+      }
+    }
+    const char c = s_[i_];
+    static const std::string kOne = "+-*/^<>=!~:,;()[]{}&|";
+    if (kOne.find(c) == std::string::npos)
+      throw ParseError(std::string("unexpected character '") + c + "'", line_, false);
+    ++i_;
+    if (c == '(' || c == '[' || c == '{') nest_.push_back(c);
+    if (c == ')' || c == ']' || c == '}') {
+      const char open = c == ')' ? '(' : c == ']' ? '[' : '{';
+      if (nest_.empty() || nest_.back() != open) throw ParseError(std::string("unmatched '") + c + "'", line_, false);
+      nest_.pop_back();
+      // A row separator just before the closing bracket is no row.
+      if (c == ']' && !out_.empty() && is_op(out_.back(), ";") && out_.back().line != line_) out_.pop_back();
+    }
+    push(T::Op, std::string(1, c));
+  }
+};
+
+class Parser {
+ public:
+  explicit Parser(std::vector<Tok> toks) : t_(std::move(toks)) {}
+
+  std::vector<Stmt> program() {
+    std::vector<Stmt> out = block();
+    if (peek().t != T::Eof) fail("'" + peek().s + "' without a matching block");
+    return out;
+  }
+
+ private:
+  std::vector<Tok> t_;
+  std::size_t p_ = 0;
+
+  const Tok& peek(std::size_t k = 0) const { return t_[std::min(p_ + k, t_.size() - 1)]; }
+  bool op(const char* s, std::size_t k = 0) const { return peek(k).t == T::Op && peek(k).s == s; }
+  bool kw(const char* s) const { return peek().t == T::Kw && peek().s == s; }
+  const Tok& next() { return t_[p_ < t_.size() - 1 ? p_++ : p_]; }
+
+  [[noreturn]] void fail(const std::string& m) const {
+    const Tok& t = peek();
+    throw ParseError(m, t.line, t.t == T::Eof);
+  }
+
+  void expect_op(const char* s) {
+    if (!op(s)) fail(std::string("expected '") + s + "'" + found());
+    next();
+  }
+
+  std::string found() const {
+    const Tok& t = peek();
+    if (t.t == T::Eof) return " before the end of the text";
+    if (t.t == T::Newline) return " before the end of the line";
+    return " before '" + t.s + "'";
+  }
+
+  bool separator() const { return peek().t == T::Newline || op(";") || op(","); }
+
+  // Statements up to (not including) end, else, elseif or the end of the text.
+  std::vector<Stmt> block() {
+    std::vector<Stmt> out;
+    while (true) {
+      while (separator()) next();
+      if (peek().t == T::Eof || kw("end") || kw("else") || kw("elseif")) return out;
+      out.push_back(statement());
+    }
+  }
+
+  void end_of_statement(Stmt& s) {
+    if (op(";")) {
+      s.print = false;
+      next();
+    } else if (op(",") || peek().t == T::Newline) {
+      next();
+    } else if (!(peek().t == T::Eof || kw("end") || kw("else") || kw("elseif"))) {
+      fail("expected the end of the statement" + found());
+    }
+  }
+
+  void expect_end(const char* what, int line) {
+    if (!kw("end")) {
+      if (peek().t == T::Eof) throw ParseError(std::string("'") + what + "' on line " + std::to_string(line) + " has no 'end'", peek().line, true);
+      fail(std::string("expected 'end'") + found());
+    }
+    next();
+  }
+
+  // Index of the token closing the bracket at position i.
+  std::size_t matching(std::size_t i) const {
+    int depth = 0;
+    for (std::size_t k = i; k < t_.size(); ++k) {
+      const Tok& t = t_[k];
+      if (t.t != T::Op) continue;
+      if (t.s == "(" || t.s == "[" || t.s == "{") ++depth;
+      if (t.s == ")" || t.s == "]" || t.s == "}") {
+        if (--depth == 0) return k;
+      }
+    }
+    return t_.size() - 1;
+  }
+
+  bool is_assign_at(std::size_t k) const { return k < t_.size() && t_[k].t == T::Op && t_[k].s == "="; }
+
+  Stmt statement() {
+    Stmt s;
+    s.line = peek().line;
+    if (kw("if")) return if_statement();
+    if (kw("for") || kw("while")) {
+      const bool is_for = kw("for");
+      next();
+      s.kind = is_for ? SK::For : SK::While;
+      if (is_for) {
+        const bool paren = op("(");
+        if (paren) next();
+        if (peek().t != T::Ident) fail("expected the loop variable" + found());
+        s.var = next().s;
+        expect_op("=");
+        s.expr = expr();
+        if (paren) expect_op(")");
+      } else {
+        s.expr = expr();
+      }
+      s.bodies.push_back(block());
+      expect_end(is_for ? "for" : "while", s.line);
+      end_of_statement(s);
+      return s;
+    }
+    if (kw("break") || kw("continue")) {
+      s.kind = kw("break") ? SK::Break : SK::Continue;
+      next();
+      end_of_statement(s);
+      return s;
+    }
+    if (op("[")) {
+      const std::size_t close = matching(p_);
+      if (is_assign_at(close + 1)) {
+        s.kind = SK::Assign;
+        next();
+        while (!op("]")) {
+          if (op(",")) {
+            next();
+            continue;
+          }
+          Target t;
+          t.line = peek().line;
+          if (peek().t == T::Ident) {
+            t.name = next().s;
+          } else if (op("~")) {
+            next();
+            t.name = "~";
+          } else {
+            fail("expected a variable name in the output list" + found());
+          }
+          s.targets.push_back(std::move(t));
+        }
+        next();
+        next();  // =
+        s.expr = expr();
+        end_of_statement(s);
+        return s;
+      }
+    }
+    if (peek().t == T::Ident) {
+      std::size_t after = p_ + 1;
+      const bool indexed = op("(", 1) || op("{", 1);
+      if (indexed) after = matching(p_ + 1) + 1;
+      if (is_assign_at(after)) {
+        s.kind = SK::Assign;
+        Target t;
+        t.line = peek().line;
+        t.name = next().s;
+        if (indexed) {
+          t.indexed = true;
+          t.brace = op("{");
+          const char* close = t.brace ? "}" : ")";
+          next();
+          t.index = arguments(close);
+        }
+        s.targets.push_back(std::move(t));
+        next();  // =
+        s.expr = expr();
+        end_of_statement(s);
+        return s;
+      }
+    }
+    s.kind = SK::Expr;
+    s.expr = expr();
+    end_of_statement(s);
+    return s;
+  }
+
+  Stmt if_statement() {
+    Stmt s;
+    s.kind = SK::If;
+    s.line = peek().line;
+    next();
+    s.conditions.push_back(expr());
+    s.bodies.push_back(block());
+    while (kw("elseif")) {
+      next();
+      s.conditions.push_back(expr());
+      s.bodies.push_back(block());
+    }
+    if (kw("else")) {
+      next();
+      s.conditions.push_back(nullptr);
+      s.bodies.push_back(block());
+    }
+    expect_end("if", s.line);
+    end_of_statement(s);
+    return s;
+  }
+
+  ExprP make(EK k, int line) {
+    auto e = std::make_unique<Expr>();
+    e->kind = k;
+    e->line = line;
+    return e;
+  }
+
+  ExprP binary(std::string op_text, ExprP l, ExprP r) {
+    auto e = make(EK::Binary, l->line);
+    e->text = std::move(op_text);
+    e->args.push_back(std::move(l));
+    e->args.push_back(std::move(r));
+    return e;
+  }
+
+  ExprP expr() { return oror(); }
+
+  ExprP oror() {
+    auto l = andand();
+    while (op("||") || op("|")) {
+      std::string o = next().s;
+      l = binary(o, std::move(l), andand());
+    }
+    return l;
+  }
+
+  ExprP andand() {
+    auto l = comparison();
+    while (op("&&") || op("&")) {
+      std::string o = next().s;
+      l = binary(o, std::move(l), comparison());
+    }
+    return l;
+  }
+
+  ExprP comparison() {
+    auto l = range();
+    while (op("==") || op("~=") || op("!=") || op("<") || op("<=") || op(">") || op(">=")) {
+      std::string o = next().s;
+      if (o == "!=") o = "~=";
+      l = binary(o, std::move(l), range());
+    }
+    return l;
+  }
+
+  ExprP range() {
+    auto a = additive();
+    if (!op(":")) return a;
+    next();
+    auto b = additive();
+    auto e = make(EK::Range, a->line);
+    e->args.push_back(std::move(a));
+    if (op(":")) {
+      next();
+      auto c = additive();
+      e->args.push_back(std::move(c));  // stop
+      e->args.push_back(std::move(b));  // step
+    } else {
+      e->args.push_back(std::move(b));
+    }
+    return e;
+  }
+
+  ExprP additive() {
+    auto l = multiplicative();
+    while (op("+") || op("-")) {
+      std::string o = next().s;
+      l = binary(o, std::move(l), multiplicative());
+    }
+    return l;
+  }
+
+  ExprP multiplicative() {
+    auto l = unary();
+    while (op("*") || op("/") || op(".*") || op("./")) {
+      std::string o = next().s;
+      l = binary(o, std::move(l), unary());
+    }
+    return l;
+  }
+
+  ExprP unary() {
+    if (op("-") || op("+") || op("!") || op("~")) {
+      const Tok& t = next();
+      auto e = make(EK::Unary, t.line);
+      e->text = t.s == "~" ? "!" : t.s;
+      e->args.push_back(unary());
+      return e;
+    }
+    return power();
+  }
+
+  ExprP power_operand() {
+    if (op("-") || op("+") || op("!") || op("~")) {
+      const Tok& t = next();
+      auto e = make(EK::Unary, t.line);
+      e->text = t.s == "~" ? "!" : t.s;
+      e->args.push_back(power_operand());
+      return e;
+    }
+    return postfix();
+  }
+
+  ExprP power() {
+    auto l = postfix();
+    while (op("^") || op(".^")) {
+      std::string o = next().s;
+      l = binary(o, std::move(l), power_operand());
+    }
+    return l;
+  }
+
+  ExprP postfix() {
+    auto e = primary();
+    while (true) {
+      if (op("(") || op("{")) {
+        const bool brace = op("{");
+        const int line = next().line;
+        auto call = make(brace ? EK::Brace : EK::Index, line);
+        call->args.push_back(std::move(e));
+        for (auto& a : arguments(brace ? "}" : ")")) call->args.push_back(std::move(a));
+        e = std::move(call);
+      } else if (op("'")) {
+        const int line = next().line;
+        auto t = make(EK::Transpose, line);
+        t->args.push_back(std::move(e));
+        e = std::move(t);
+      } else {
+        return e;
+      }
+    }
+  }
+
+  // Arguments up to the closing bracket (consumed); a lone ':' stands for a whole dimension.
+  std::vector<ExprP> arguments(const char* close) {
+    std::vector<ExprP> out;
+    if (op(close)) {
+      next();
+      return out;
+    }
+    while (true) {
+      if (op(":") && (op(",", 1) || op(close, 1))) {
+        out.push_back(make(EK::Colon, next().line));
+      } else {
+        out.push_back(expr());
+      }
+      if (op(",")) {
+        next();
+        continue;
+      }
+      expect_op(close);
+      return out;
+    }
+  }
+
+  ExprP primary() {
+    const Tok& t = peek();
+    switch (t.t) {
+      case T::Num: {
+        auto e = make(EK::Number, t.line);
+        e->number = t.num;
+        next();
+        return e;
+      }
+      case T::Str: {
+        auto e = make(EK::String, t.line);
+        e->text = t.s;
+        next();
+        return e;
+      }
+      case T::Ident: {
+        auto e = make(EK::Ident, t.line);
+        e->text = t.s;
+        next();
+        return e;
+      }
+      case T::Kw:
+        if (t.s == "end") {
+          auto e = make(EK::End, t.line);
+          next();
+          return e;
+        }
+        fail("unexpected '" + t.s + "'");
+      case T::Op:
+        if (t.s == "(") {
+          next();
+          auto e = expr();
+          expect_op(")");
+          return e;
+        }
+        if (t.s == "[" || t.s == "{") return group(t.s == "[");
+        break;
+      default:
+        break;
+    }
+    fail("expected a value" + found());
+  }
+
+  // A matrix literal [a b; c d] or a list literal {a, b}.
+  ExprP group(bool matrix) {
+    auto e = make(matrix ? EK::Matrix : EK::List, peek().line);
+    const char* close = matrix ? "]" : "}";
+    next();
+    e->rows.emplace_back();
+    while (!op(close)) {
+      if (op(";")) {
+        next();
+        if (matrix) e->rows.emplace_back();
+        continue;
+      }
+      if (op(",")) {
+        next();
+        continue;
+      }
+      e->rows.back().push_back(expr());
+    }
+    next();
+    return e;
+  }
+};
+
+}  // namespace
+
+std::vector<Stmt> parse(std::string_view source) {
+  Parser p(Lexer(source).run());
+  return p.program();
+}
+
+}  // namespace sarnel::lang

@@ -1,0 +1,111 @@
+// The sarnel program: runs scripts, one-line statements or an interactive session of the
+// sarnel language on top of the stand-in host and the library.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lang/lang.hpp"
+
+namespace {
+
+using sarnel::lang::Interpreter;
+using sarnel::lang::Status;
+
+int finish(Status s, const Interpreter& in) {
+  if (s == Status::Exit) return in.exit_code();
+  return s == Status::Ok ? 0 : 1;
+}
+
+int interactive(Interpreter& in, bool prompt) {
+  std::string pending, line;
+  while (true) {
+    if (prompt) {
+      std::fputs(pending.empty() ? "sarnel> " : "   ...> ", stdout);
+      std::fflush(stdout);
+    }
+    if (!std::getline(std::cin, line)) break;
+    pending += line;
+    pending += '\n';
+    const Status s = in.run(pending, "<input>");
+    if (s == Status::Incomplete) continue;
+    pending.clear();
+    if (s == Status::Exit) return in.exit_code();
+  }
+  if (!pending.empty()) {
+    std::fputs("<input>: error: the input ended inside a statement\n", stderr);
+    return 1;
+  }
+  if (prompt) std::fputs("\n", stdout);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string library, code, script;
+  bool have_code = false;
+  std::vector<std::string> args;
+  int k = 1;
+  for (; k < argc; ++k) {
+    const std::string a = argv[k];
+    if (a == "-h" || a == "--help") {
+      std::fputs(sarnel::lang::usage_text().c_str(), stdout);
+      return 0;
+    }
+    if (a == "--lib" || a == "-e") {
+      if (k + 1 >= argc) {
+        std::fprintf(stderr, "sarnel: %s needs a value (see sarnel --help)\n", a.c_str());
+        return 2;
+      }
+      (a == "--lib" ? library : code) = argv[++k];
+      if (a == "-e") {
+        have_code = true;
+        ++k;
+        break;
+      }
+      continue;
+    }
+    if (a.size() > 1 && a[0] == '-' && a != "-") {
+      std::fprintf(stderr, "sarnel: unknown option %s (see sarnel --help)\n", a.c_str());
+      return 2;
+    }
+    script = a;
+    ++k;
+    break;
+  }
+  for (; k < argc; ++k) args.emplace_back(argv[k]);
+
+  Interpreter in(library);
+  in.set_args(args);
+  if (have_code) return finish(in.run(code, "<-e>"), in);
+  if (!script.empty() && script != "-") {
+    std::ifstream f(script, std::ios::binary);
+    if (!f) {
+      std::fprintf(stderr, "sarnel: cannot open %s: %s\n", script.c_str(), std::strerror(errno));
+      return 2;
+    }
+    std::stringstream text;
+    text << f.rdbuf();
+    const Status s = in.run(text.str(), script);
+    if (s == Status::Incomplete) {
+      std::fprintf(stderr, "%s: error: the script ends inside a statement (a block without 'end'?)\n", script.c_str());
+      return 1;
+    }
+    return finish(s, in);
+  }
+  if (isatty(STDIN_FILENO)) return interactive(in, true);
+  std::stringstream text;
+  text << std::cin.rdbuf();
+  const Status s = in.run(text.str(), "<stdin>");
+  if (s == Status::Incomplete) {
+    std::fputs("<stdin>: error: the input ends inside a statement\n", stderr);
+    return 1;
+  }
+  return finish(s, in);
+}
