@@ -32,7 +32,7 @@ int interactive(Interpreter& in, bool prompt) {
     if (!std::getline(std::cin, line)) break;
     pending += line;
     pending += '\n';
-    const Status s = in.run(pending, "<input>");
+    const Status s = in.run(pending, "<input>", true);
     if (s == Status::Incomplete) continue;
     pending.clear();
     if (s == Status::Exit) return in.exit_code();
@@ -92,20 +92,10 @@ int main(int argc, char** argv) {
     }
     std::stringstream text;
     text << f.rdbuf();
-    const Status s = in.run(text.str(), script);
-    if (s == Status::Incomplete) {
-      std::fprintf(stderr, "%s: error: the script ends inside a statement (a block without 'end'?)\n", script.c_str());
-      return 1;
-    }
-    return finish(s, in);
+    return finish(in.run(text.str(), script), in);
   }
   if (isatty(STDIN_FILENO)) return interactive(in, true);
   std::stringstream text;
   text << std::cin.rdbuf();
-  const Status s = in.run(text.str(), "<stdin>");
-  if (s == Status::Incomplete) {
-    std::fputs("<stdin>: error: the input ends inside a statement\n", stderr);
-    return 1;
-  }
-  return finish(s, in);
+  return finish(in.run(text.str(), "<stdin>"), in);
 }

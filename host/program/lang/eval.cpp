@@ -622,12 +622,12 @@ struct Interpreter::Impl {
     std::fprintf(ctx.err, "%s:%d: error: %s\n", name.c_str(), line, message.c_str());
   }
 
-  Status run(std::string_view source, const std::string& name) {
+  Status run(std::string_view source, const std::string& name, bool more_may_follow) {
     std::vector<Stmt> program;
     try {
       program = parse(source);
     } catch (const ParseError& e) {
-      if (e.at_end) return Status::Incomplete;
+      if (e.at_end && more_may_follow) return Status::Incomplete;
       report(name, e.line, e.what());
       return Status::Error;
     }
@@ -667,7 +667,9 @@ Interpreter::Interpreter(std::string library, std::FILE* out, std::FILE* err)
 
 Interpreter::~Interpreter() = default;
 
-Status Interpreter::run(std::string_view source, const std::string& name) { return impl_->run(source, name); }
+Status Interpreter::run(std::string_view source, const std::string& name, bool more_may_follow) {
+  return impl_->run(source, name, more_may_follow);
+}
 
 void Interpreter::set_args(const std::vector<std::string>& args) {
   std::vector<Value> items;

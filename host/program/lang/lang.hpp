@@ -27,9 +27,10 @@ class Interpreter {
   Interpreter(const Interpreter&) = delete;
   Interpreter& operator=(const Interpreter&) = delete;
 
-  // Runs a source text named `name` (for messages). Errors are printed to the error stream;
-  // Incomplete means the text ends inside a statement (interactive input goes on reading).
-  Status run(std::string_view source, const std::string& name);
+  // Runs a source text named `name` (for messages). Errors are printed to the error stream.
+  // With more_may_follow, a text that ends inside a statement gives Incomplete (interactive
+  // input goes on reading) instead of an error.
+  Status run(std::string_view source, const std::string& name, bool more_may_follow = false);
 
   // The script's arguments, visible to it as the list `args`.
   void set_args(const std::vector<std::string>& args);

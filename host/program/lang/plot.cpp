@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 
@@ -188,7 +189,21 @@ void write_plot(const std::string& path, const std::vector<Ref>& args) {
     if (!curves[c].label.empty()) named.push_back(c), longest = std::max(longest, curves[c].label.size());
   if (!named.empty()) {
     const double lw = 44 + 7.0 * static_cast<double>(longest), lh = 8 + 18.0 * static_cast<double>(named.size());
-    const double lx = left + pw - lw - 10, ly = top + 10;
+    // The corner whose box covers the fewest points of the curves.
+    double lx = left + pw - lw - 10, ly = top + 10;
+    std::size_t fewest = SIZE_MAX;
+    const double corners[4][2] = {{left + pw - lw - 10, top + 10}, {left + 10, top + 10},
+                                  {left + pw - lw - 10, top + ph - lh - 10}, {left + 10, top + ph - lh - 10}};
+    for (const auto& corner : corners) {
+      std::size_t inside = 0;
+      for (const auto& c : curves)
+        for (std::size_t i = 0; i < c.x.size(); ++i) {
+          if (!usable(c.x[i], c.y[i])) continue;
+          const double px = sx(c.x[i]), py = sy(c.y[i]);
+          inside += px >= corner[0] && px <= corner[0] + lw && py >= corner[1] && py <= corner[1] + lh;
+        }
+      if (inside < fewest) fewest = inside, lx = corner[0], ly = corner[1];
+    }
     s += "<g>\n<rect x=\"" + fmt(lx) + "\" y=\"" + fmt(ly) + "\" width=\"" + fmt(lw) + "\" height=\"" + fmt(lh) +
          "\" fill=\"white\" fill-opacity=\"0.85\" stroke=\"#999999\"/>\n";
     for (std::size_t n = 0; n < named.size(); ++n) {
