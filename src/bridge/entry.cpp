@@ -64,18 +64,14 @@ bool Command::outputs_between(int lo, int hi, const char* too_few, const char* t
   return true;
 }
 
-std::optional<RealInput> Command::real(int k, const char* not_numeric, const char* not_real) const noexcept {
+std::optional<RealInput> Command::numeric(int k, const char* not_numeric) const noexcept {
   const Matrix* m = input(k);
   if (m == nullptr) {
     malloc_error();
     return std::nullopt;
   }
-  if (not_numeric != nullptr && !MatrixIsNumeric(m)) {
+  if (!MatrixIsNumeric(m)) {
     fail(not_numeric);
-    return std::nullopt;
-  }
-  if (!MatrixIsReal(m)) {
-    fail(not_real != nullptr ? not_real : not_numeric);
     return std::nullopt;
   }
   RealInput in;
@@ -85,11 +81,20 @@ std::optional<RealInput> Command::real(int k, const char* not_numeric, const cha
   return in;
 }
 
+std::optional<RealInput> Command::real(int k, const char* not_numeric, const char* not_real) const noexcept {
+  auto in = numeric(k, not_numeric);
+  if (in && !MatrixIsReal(input(k))) {
+    fail(not_real);
+    return std::nullopt;
+  }
+  return in;
+}
+
 std::optional<double> Command::scalar(int k, const char* not_numeric, const char* not_real,
                                       const char* not_scalar) const noexcept {
-  auto in = real(k, not_numeric, not_real);
+  auto in = not_real != nullptr ? real(k, not_numeric, not_real) : numeric(k, not_numeric);
   if (!in) return std::nullopt;
-  if (in->height != 1 || in->width != 1) {
+  if (!MatrixIsScalar(input(k))) {
     fail(not_scalar);
     return std::nullopt;
   }

@@ -79,8 +79,11 @@ class Command {
   bool outputs_exactly(int n, const char* message) const noexcept;
   bool outputs_between(int lo, int hi, const char* too_few, const char* too_many) const noexcept;
 
-  // Input checks, in the order numeric, real, scalar; a null message skips that check.
+  // Input checks, in the order numeric, real, scalar, each reporting its message.
+  // A numeric input, real or complex: its real parts in storage order.
+  std::optional<RealInput> numeric(int k, const char* not_numeric) const noexcept;
   std::optional<RealInput> real(int k, const char* not_numeric, const char* not_real) const noexcept;
+  // A real 1 x 1 value. With a null not_real, a complex value fails the scalar check instead.
   std::optional<double> scalar(int k, const char* not_numeric, const char* not_real,
                                const char* not_scalar) const noexcept;
   // A single string; null after reporting not_string (or malloc error).

@@ -16,31 +16,6 @@ using vortane::entry::Command;
 using vortane::entry::Outputs;
 using vortane::entry::RealInput;
 
-// A numeric input that is only checked for being numeric: its real parts, in storage order.
-std::optional<RealInput> numeric(const Command& cmd, int k, const char* not_numeric) {
-  const Matrix* m = cmd.input(k);
-  if (m == nullptr || !MatrixIsNumeric(m)) {
-    cmd.fail(not_numeric);
-    return std::nullopt;
-  }
-  RealInput in;
-  in.height = MatrixGetHeight(m);
-  in.width = MatrixGetWidth(m);
-  in.data = reinterpret_cast<const double*>(reinterpret_cast<const char*>(m) + 16);
-  return in;
-}
-
-// A numeric input that must be a (real) 1 x 1 scalar.
-std::optional<double> numeric_scalar(const Command& cmd, int k, const char* not_numeric, const char* not_scalar) {
-  auto in = numeric(cmd, k, not_numeric);
-  if (!in) return std::nullopt;
-  if (!MatrixIsScalar(cmd.input(k))) {
-    cmd.fail(not_scalar);
-    return std::nullopt;
-  }
-  return in->data[0];
-}
-
 // A count given as a double: truncated toward zero and kept to its low 16 bits, as the engines
 // take their counts. A value that is not finite has no bits to keep and counts as 0.
 short count16(double value) {
@@ -95,7 +70,7 @@ VORTANE_API int VRT_lepskiiap(void) {
   }
   double K = 1.0;
   if (cmd.present(2)) {
-    auto k = numeric_scalar(cmd, 2, "lepskiiap: The confidence constant: K must be a numeric matrix\n",
+    auto k = cmd.scalar(2, "lepskiiap: The confidence constant: K must be a numeric matrix\n", nullptr,
                             "lepskiiap: The confidence constant: K must be a scalar\n");
     if (!k) return 0;
     K = *k;
@@ -147,6 +122,10 @@ VORTANE_API int VRT_monolr(void) {
     if (!text) return 0;
     if (!MFAM_lrstr(text.get(), &kind)) return cmd.fail("monolr: The string: lrstr is illegal\n");
   }
+  // Only lapls has outputs beyond the fifth: asking another kind for more would leave the host
+  // with variables that were never written.
+  if (kind != kLapls && cmd.nout() > 5)
+    return cmd.fail("monolr: You must give at most 5 output arguments for this kind of regression\n");
 
   // Optional inputs 4 to 6, whose meaning depends on the kind.
   std::optional<RealInput> w_in, sigma2_in;
@@ -154,12 +133,12 @@ VORTANE_API int VRT_monolr(void) {
   double mean = 0.0, variance = 1.0, K = 1.0;
   if (cmd.present(3)) {
     if (kind == kWls) {
-      w_in = numeric(cmd, 3, "monolr: The weights: w must be a numeric matrix\n");
+      w_in = cmd.numeric(3, "monolr: The weights: w must be a numeric matrix\n");
       if (!w_in) return 0;
       if (w_in->length() != n) return cmd.fail("monolr: The weights: w & abscissa: x must be of same size\n");
     } else if (kind == kPls) {
-      auto it = numeric_scalar(cmd, 3, "monolr: The # of iterations: I must be a numeric matrix\n",
-                               "monolr: The # of iterations: I must be a scalar\n");
+      auto it = cmd.scalar(3, "monolr: The # of iterations: I must be a numeric matrix\n", nullptr,
+                            "monolr: The # of iterations: I must be a scalar\n");
       if (!it) return 0;
       iterations = count16(*it);
       if (iterations < 2) return cmd.fail("monolr: The # of iterations: I must be >=2\n");
@@ -175,13 +154,13 @@ VORTANE_API int VRT_monolr(void) {
   }
   if (cmd.present(4)) {
     if (kind == kPls) {
-      auto m = numeric_scalar(cmd, 4, "monolr: The mean of the normal weights: m  must be a numeric matrix\n",
-                              "monolr: The mean of the normal weights: m must be a scalar\n");
+      auto m = cmd.scalar(4, "monolr: The mean of the normal weights: m  must be a numeric matrix\n", nullptr,
+                            "monolr: The mean of the normal weights: m must be a scalar\n");
       if (!m) return 0;
       mean = *m;
     } else if (kind == kLapls) {
-      auto k = numeric_scalar(cmd, 4, "monolr: The confidence constant: K must be a numeric matrix\n",
-                              "monolr: The confidence constant: K must be a scalar\n");
+      auto k = cmd.scalar(4, "monolr: The confidence constant: K must be a numeric matrix\n", nullptr,
+                            "monolr: The confidence constant: K must be a scalar\n");
       if (!k) return 0;
       K = *k;
       if (!(K >= 0.0)) return cmd.fail("monolr: The confidence constant: K must be >=0.\n");
@@ -191,7 +170,7 @@ VORTANE_API int VRT_monolr(void) {
   }
   if (cmd.present(5)) {
     if (kind != kPls) return cmd.fail("monolr: illegal sixth optional argument.\n");
-    auto s = numeric_scalar(cmd, 5, "monolr: The variance  of the normal weights: s must be a numeric matrix\n",
+    auto s = cmd.scalar(5, "monolr: The variance  of the normal weights: s must be a numeric matrix\n", nullptr,
                             "monolr: The variance of the normal weights: s must be a scalar\n");
     if (!s) return 0;
     variance = *s;

@@ -183,6 +183,8 @@ TEST_F(Monolr, ChecksAndMessages) {
       {{x, y, one}, 1, "monolr: The string: lrstr must be a string\n"},
       {{x, y, Value::string_matrix(1, 2, {"ls", "ls"})}, 1, "monolr: The string: lrstr must be a string\n"},
       {{x, y, Value::string("LS")}, 1, "monolr: The string: lrstr is illegal\n"},
+      {{x, y}, 6, "monolr: You must give at most 5 output arguments for this kind of regression\n"},
+      {{x, y, mls}, 11, "monolr: You must give at most 5 output arguments for this kind of regression\n"},
       {{x, y, wls, text}, 1, "monolr: The weights: w must be a numeric matrix\n"},
       {{x, y, wls, Value::row({0.5, 0.5})}, 1, "monolr: The weights: w & abscissa: x must be of same size\n"},
       {{x, y, pls, text}, 1, "monolr: The # of iterations: I must be a numeric matrix\n"},
