@@ -49,7 +49,7 @@ int interactive(Interpreter& in, bool prompt) {
 
 int main(int argc, char** argv) {
   std::string library, code, script;
-  bool have_code = false;
+  bool have_code = false, force_interactive = false;
   std::vector<std::string> args;
   int k = 1;
   for (; k < argc; ++k) {
@@ -57,6 +57,10 @@ int main(int argc, char** argv) {
     if (a == "-h" || a == "--help") {
       std::fputs(sarnel::lang::usage_text().c_str(), stdout);
       return 0;
+    }
+    if (a == "-i") {
+      force_interactive = true;
+      continue;
     }
     if (a == "--lib" || a == "-e") {
       if (k + 1 >= argc) {
@@ -94,7 +98,7 @@ int main(int argc, char** argv) {
     text << f.rdbuf();
     return finish(in.run(text.str(), script), in);
   }
-  if (isatty(STDIN_FILENO)) return interactive(in, true);
+  if (force_interactive || isatty(STDIN_FILENO)) return interactive(in, isatty(STDIN_FILENO));
   std::stringstream text;
   text << std::cin.rdbuf();
   return finish(in.run(text.str(), "<stdin>"), in);

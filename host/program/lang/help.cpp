@@ -264,6 +264,7 @@ std::string usage_text() {
          "exit status 1; an interactive session reports it and goes on.\n"
          "\n"
          "  -e TEXT        run TEXT instead of a script\n"
+         "  -i             interactive session even when the input is not a terminal\n"
          "  --lib LIBRARY  load this libvortane.so instead of the one of the build\n"
          "  -h, --help     show this text\n"
          "\n"

@@ -1,0 +1,183 @@
+// The sarnel language through the program: literals, ranges, indexing, operators, several
+// outputs, strings, lists, blocks, and its errors with their messages and exit status.
+#include <gtest/gtest.h>
+
+#include "program.hpp"
+#include "sarnel/host.hpp"
+
+namespace {
+
+using sarnel_test::run_code;
+using sarnel_test::run_program;
+
+struct Case {
+  const char* code;
+  const char* out;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << sarnel_test::brief(c.code); }
+
+// Each case prints with disp or printf, so the expected text is the value itself.
+class Values : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Values, PrintAsExpected) {
+  const auto r = run_code(GetParam().code);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, GetParam().out) << GetParam().code;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Literals, Values,
+    ::testing::Values(
+        Case{"disp([1 2 3; 4 5 6])", "   1   2   3\n   4   5   6\n"},
+        Case{"disp([1 -2])", "    1   -2\n"},                       // a blank before a sign separates elements
+        Case{"disp([1 - 2])", "-1\n"},                                // an operator with blanks on both sides does not
+        Case{"disp([1, 2\n3, 4])", "   1   2\n   3   4\n"},          // a line break is a row break
+        Case{"x = [1 2]; disp([x' x'])", "   1   1\n   2   2\n"},      // transpose inside brackets
+        Case{"disp(size([]))", "   0   0\n"},
+        Case{"printf('%d|%s|%s\\n', 1.5e3, 'it''s', \"a\\tb\")", "1500|it's|a\tb\n"},
+        Case{"disp(['ab' \"cd\"])", "abcd\n"},
+        Case{"l = {1, 'two', [3 4]}; disp(length(l)); disp(l{3}(2))", "3\n4\n"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, Values,
+    ::testing::Values(Case{"disp(1:4)", "   1   2   3   4\n"},
+                      Case{"x = 0:0.1:1; printf('%d %.17g\\n', length(x), x(end))", "11 1\n"},  // rounding does not drop the end
+                      Case{"disp(5:-2:0)", "   5   3   1\n"},
+                      Case{"disp(size(3:1))", "   1   0\n"},
+                      Case{"disp(size(1:0.5:1))", "   1   1\n"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Indexing, Values,
+    ::testing::Values(Case{"x = [10 20 30; 40 50 60]; disp(x(2, 3)); disp(x(4)); disp(x(end, 1))", "60\n50\n40\n"},
+                      Case{"x = 10:10:50; disp(x(end:-1:4))", "   50   40\n"},
+                      Case{"x = [1 2; 3 4]; disp(x(:, 2))", "   2\n   4\n"},
+                      Case{"x = [1 2; 3 4]; disp(x(:)')", "   1   3   2   4\n"},
+                      Case{"x = (1:3)'; disp(size(x([1 3])))", "   2   1\n"},  // a column indexed stays a column
+                      Case{"x = []; x(3) = 7; disp(x)", "   0   0   7\n"},    // assignment grows a row
+                      Case{"x = [1 2; 3 4]; x(2, :) = 0; x(3, 3) = 9; disp(x)", "   1   2   0\n   0   0   0\n   0   0   9\n"},
+                      Case{"l = {}; l{2} = 'b'; disp(length(l)); disp(l{2})", "2\nb\n"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Operators, Values,
+    ::testing::Values(Case{"disp([1 2 3] + 1)", "   2   3   4\n"},
+                      Case{"disp([1 2 3] .* [4 5 6])", "    4   10   18\n"},
+                      Case{"disp([1 2] ./ [4 8])", "   0.25   0.25\n"},
+                      Case{"disp(2 .^ [1 2 3])", "   2   4   8\n"},
+                      Case{"disp(-2 ^ 2)", "-4\n"},                              // power binds tighter than the sign
+                      Case{"disp(2 ^ -1)", "0.5\n"},
+                      Case{"disp(1 + 2 * 3 - 4 / 2)", "5\n"},
+                      Case{"disp([1 2; 3 4] * [1; 1])", "   3\n   7\n"},          // matrix product
+                      Case{"disp(1:3 == [1 0 3])", "   1   0   1\n"},            // ranges bind looser than comparisons' operands
+                      Case{"disp('ab' == 'ab')", "1\n"},
+                      Case{"disp(log2([1 8]) + abs(-3) + exp(0))", "   4   7\n"},
+                      Case{"disp(sum([1 2; 3 4])); disp(max([3 9 2])); disp(min([3 9 2]))", "   4   6\n9\n2\n"},
+                      Case{"[m, k] = max([3 9 2 9]); printf('%g %g\\n', m, k)", "9 2\n"},
+                      Case{"[r, c] = size(zeros(2, 5)); printf('%g %g %g\\n', r, c, length(zeros(2, 5)))", "2 5 5\n"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, Values,
+    ::testing::Values(Case{"s = 0; for k = 1:4, s = s + k; end, disp(s)", "10\n"},
+                      Case{"k = 0; while k < 10, k = k + 3; if k == 6, break; end, end, disp(k)", "6\n"},
+                      Case{"x = 2; if x > 3, disp('big'); elseif x > 1, disp('middle'); else, disp('small'); end", "middle\n"}));
+
+TEST(Display, AssignmentsShowUnlessSilenced) {
+  const auto r = run_code("a = 1\nb = 2;\n[1 2]\n");
+  EXPECT_EQ(r.out, "a = 1\nans =\n   1   2\n");
+}
+
+TEST(Commands, SeveralOutputsAsNamed) {
+  // Points (0,0), (1,1), (2,0): already concave; slopes -1 0 1, values -2 -1 0.
+  const auto r = run_code("[s, t, hx, hu] = linearlt([0 1 2], [0 1 0]); disp([s; t; hx; hu])");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "   -1    0    1\n   -2   -1    0\n    0    1    2\n    0    1    0\n");
+  // A column is read as the same row; a discarded output is not assigned.
+  const auto c = run_code("[~, hu] = bbch([0; 1; 2], [0; -1; 0]); disp(hu)");
+  EXPECT_EQ(c.out, "   0   0\n");
+}
+
+struct ErrorCase {
+  const char* code;
+  const char* message;  // expected in the error stream
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << sarnel_test::brief(c.code); }
+
+class Errors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(Errors, ReportedWithLineAndStatus) {
+  const auto r = run_code(GetParam().code);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Language, Errors,
+    ::testing::Values(ErrorCase{"x = 1;\ny = z + 1", "<-e>:2: error: unknown variable or function 'z'"},
+                      ErrorCase{"x = [1 2 3];\n\nx(4)", "<-e>:3: error: index 4 is out of bounds"},
+                      ErrorCase{"x = [1 2 3]; x(0)", "index 0 is not a positive integer"},
+                      ErrorCase{"x = [1 2 3]; x(1.5)", "index 1.5 is not a positive integer"},
+                      ErrorCase{"[1 2] + [1 2 3]", "operator +: sizes 1x2 and 1x3 do not agree"},
+                      ErrorCase{"[1 2; 3]", "vertical concatenation"},
+                      ErrorCase{"x = (1 + 2", "<-e>:1: error: unclosed '('"},
+                      ErrorCase{"x = 'abc", "unterminated string"},
+                      ErrorCase{"if 1\nx = 2\n", "'if' on line 1 has no 'end'"},
+                      ErrorCase{"x = 1 2", "expected the end of the statement"},
+                      ErrorCase{"[a, b] = 3", "only a call of a function or command gives several outputs"},
+                      ErrorCase{"[a, b, c] = size(1)", "gives 2 value(s) for 3 name(s)"},
+                      ErrorCase{"error('stop %d', 4)", "<-e>:1: error: stop 4"}));
+
+TEST(CommandErrors, ReportedAsTheHostDoesAndTheScriptStops) {
+  const auto dir = sarnel_test::scratch("cmderr");
+  const std::string csv = (dir / "kept.csv").string();
+  sarnel_test::write_file(dir / "s.srn", "x = [1 2];\nprintf('before\\n');\nsave('" + csv +
+                                              "', x);\n[a, b] = bbch([1 2 3], [1 2]);\nprintf('after\\n');\n");
+  const auto r = run_program({(dir / "s.srn").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "before\n");  // what ran before the error stays done
+  EXPECT_NE(r.err.find("ERROR IN INTERFACE ROUTINE\nbbch: The abscissa: x and the function: u_x must be of the same size\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("s.srn:4"), std::string::npos) << r.err;
+  EXPECT_EQ(sarnel_test::read_file(csv), "1,2\n");
+  // A command not built yet reports its own error like any other.
+  const auto p = run_code("x = cwt(1:8, 1, 2, 4)");
+  EXPECT_EQ(p.status, 1);
+  EXPECT_NE(p.err.find("ERROR IN INTERFACE ROUTINE\ncwt: "), std::string::npos) << p.err;
+}
+
+TEST(Interactive, SessionGoesOnAfterErrorsAndKeepsVariables) {
+  const auto r = run_program({"-i"}, "x = 5;\ny = bbch(1)\nz = nope\nfor k = 1:2\n  x = x + k;\nend\ndisp(x)\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "8\n");  // the block read over several lines, x kept across errors
+  EXPECT_NE(r.err.find("bbch: You must give 2 input arguments"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("unknown variable or function 'nope'"), std::string::npos) << r.err;
+  // A failed multi-output call assigns nothing.
+  const auto k = run_program({"-i"}, "a = 1;\n[a, b] = bbch([1 2], [1]);\ndisp(a)\n");
+  EXPECT_EQ(k.out, "1\n");
+}
+
+TEST(ProgramArguments, ExitStatusArgsAndUsage) {
+  EXPECT_EQ(run_code("exit(3)").status, 3);
+  const auto a = run_program({"-e", "printf('%d %s\\n', length(args), args{2})", "one", "two"});
+  EXPECT_EQ(a.out, "2 two\n");
+  const auto h = run_program({"--help"});
+  EXPECT_EQ(h.status, 0);
+  EXPECT_NE(h.out.find("usage: sarnel"), std::string::npos);
+  EXPECT_EQ(run_program({"--bogus"}).status, 2);
+  EXPECT_EQ(run_program({"/nonexistent/script.srn"}).status, 2);
+}
+
+TEST(Help, EveryCommandIsDescribed) {
+  std::string code;
+  for (int k = 1; k <= 42; ++k) code += "help(" + std::string(sarnel::Host::command_name(k)) + ")\n";
+  const auto r = run_code(code);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (int k = 1; k <= 42; ++k) {
+    const std::string head = std::string(sarnel::Host::command_name(k)) + " (library command " + std::to_string(k) + "): ";
+    EXPECT_NE(r.out.find(head), std::string::npos) << head;
+  }
+  EXPECT_EQ(run_code("help('nosuch')").status, 1);
+}
+
+}  // namespace
