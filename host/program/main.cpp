@@ -1,5 +1,6 @@
 // The sarnel program: runs scripts, one-line statements or an interactive session of the
 // sarnel language on top of the stand-in host and the library.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,6 +49,10 @@ int interactive(Interpreter& in, bool prompt) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Keep freed blocks in the heap: a command's large work arrays and records are then reused
+  // by the next call instead of being mapped and faulted in afresh each time.
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   std::string library, code, script;
   bool have_code = false, force_interactive = false;
   std::vector<std::string> args;
