@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the project and runs the main example through the stand-in host.
+# Builds the project and runs the main example with the sarnel program: the Legendre spectrum of
+# a binomial measure from noisy Renyi exponents, with its plots written to out/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh" "$root/build" -DVORTANE_BUILD_TESTS=OFF -DVORTANE_BUILD_BENCH=OFF
-"$root/build/examples/example_legendre_demo"
+cd "$root"
+"$root/build/host/sarnel" examples/main.srn "${1:-out}"
