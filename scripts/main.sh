@@ -4,6 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
-"$root/scripts/build.sh" "$root/build" -DVORTANE_BUILD_TESTS=OFF -DVORTANE_BUILD_BENCH=OFF
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build" --target vortane sarnel_program
 cd "$root"
 "$root/build/host/sarnel" examples/main.srn "${1:-out}"

@@ -6,9 +6,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
 jobs="$(nproc)"
 
-"$root/scripts/build.sh" "$root/build" -DVORTANE_WERROR=ON
+"$root/scripts/build.sh" "$root/build" -DVORTANE_WERROR=ON -DVORTANE_BUILD_TESTS=ON -DVORTANE_BUILD_BENCH=ON
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 
-"$root/scripts/build.sh" "$root/build-asan" -DVORTANE_SANITIZE=ON -DVORTANE_WERROR=ON -DVORTANE_BUILD_BENCH=OFF
+"$root/scripts/build.sh" "$root/build-asan" -DVORTANE_SANITIZE=ON -DVORTANE_WERROR=ON -DVORTANE_BUILD_TESTS=ON -DVORTANE_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"

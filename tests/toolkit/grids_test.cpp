@@ -1,5 +1,6 @@
 // Sampling grids, keywords, natural base, extrema and the interactive weight entry.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -278,7 +279,8 @@ class WeightEntry : public ::testing::Test {
     std::freopen("/dev/null", "r", stdin);
     std::remove(path_.c_str());
   }
-  std::string path_ = ::testing::TempDir() + "vortane_weights_input.txt";
+  // One file per process: the cases run as parallel processes.
+  std::string path_ = ::testing::TempDir() + "vortane_weights_input_" + std::to_string(getpid()) + ".txt";
 };
 
 TEST_F(WeightEntry, OneDimensionalPromptsAndLastWeight) {
