@@ -180,6 +180,35 @@ VORTANE_API int MFAM_decspace(int N, int n, double a, double b, double* x) {
   return 1;
 }
 
+}  // extern "C"
+
+namespace {
+
+// n points from a to b by progression 0 (linear), 1 (geometric) or 2 (powers of the natural base
+// of N): 1 on success, 0 after the callee's error line, -1 for an unknown progression.
+int progression_grid(int progression, int N, int n, double a, double b, double* x) {
+  switch (progression) {
+    case 0:
+      if (MFAM_linspace(n, a, b, x)) return 1;
+      std::fputs("MFAM_linspace error\n", stderr);
+      return 0;
+    case 1:
+      if (MFAM_logspace(n, a, b, x)) return 1;
+      std::fputs("MFAM_logspace error\n", stderr);
+      return 0;
+    case 2:
+      if (MFAM_decspace(N, n, a, b, x)) return 1;
+      std::fputs("MFAM_decspace error\n", stderr);
+      return 0;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
 VORTANE_API int MFAM_scale(int N, double smin, double smax, short J, double* x, int prog) {
   if (N <= 0 || !(smin >= 1.0) || !(smax >= smin) || !(N >= smax) || J <= 0 || x == nullptr) {
     std::fputs("MFAM_scale arguments error\n", stderr);
@@ -187,29 +216,8 @@ VORTANE_API int MFAM_scale(int N, double smin, double smax, short J, double* x, 
   }
   const double l = smin / N;
   const double m = smax / N;
-  switch (prog) {
-    case 0:
-      if (!MFAM_linspace(J, l, m, x)) {
-        std::fputs("MFAM_linspace error\n", stderr);
-        return 0;
-      }
-      break;
-    case 1:
-      if (!MFAM_logspace(J, l, m, x)) {
-        std::fputs("MFAM_logspace error\n", stderr);
-        return 0;
-      }
-      break;
-    case 2:
-      if (!MFAM_decspace(N, J, l, m, x)) {
-        std::fputs("MFAM_decspace error\n", stderr);
-        return 0;
-      }
-      break;
-    default:
-      break;  // an unknown progression leaves x as it was
-  }
-  return 1;
+  // An unknown progression leaves x as it was.
+  return progression_grid(prog, N, J, l, m, x) != 0;
 }
 
 VORTANE_API int MFAM_decsizespace(int N, int J, double smin, double smax, double* x) {
@@ -244,29 +252,9 @@ VORTANE_API int MFAM_partspace(int N, int kind, int J, double smin, double smax,
     std::fputs("MFAM_partspace arguments error\n", stderr);
     return 0;
   }
-  switch (kind) {
-    case 1:
-      if (!MFAM_linspace(J, smin, smax, x)) {
-        std::fputs("MFAM_linspace error\n", stderr);
-        return 0;
-      }
-      break;
-    case 2:
-      if (!MFAM_logspace(J, smin, smax, x)) {
-        std::fputs("MFAM_logspace error\n", stderr);
-        return 0;
-      }
-      break;
-    case 3:
-      if (!MFAM_decspace(N, J, smin, smax, x)) {
-        std::fputs("MFAM_decspace error\n", stderr);
-        return 0;
-      }
-      break;
-    default:
-      std::fputs("MFAM_partspace arguments error\n", stderr);
-      return 0;
-  }
+  const int grid = progression_grid(kind - 1, N, J, smin, smax, x);
+  if (grid == -1) std::fputs("MFAM_partspace arguments error\n", stderr);
+  if (grid != 1) return 0;
   if (J == 1) {
     x[0] = smin;
   } else {
