@@ -127,6 +127,18 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"[a, b, c] = size(1)", "gives 2 value(s) for 3 name(s)"},
                       ErrorCase{"error('stop %d', 4)", "<-e>:1: error: stop 4"}));
 
+TEST(Errors, DeepNestingIsRefusedNotACrash) {
+  const std::string parens = "x = " + std::string(5000, '(') + "1" + std::string(5000, ')');
+  std::string chain = "x = 1";
+  for (int i = 0; i < 5000; ++i) chain += "+1";
+  const std::string signs = "x = " + std::string(5000, '-') + "1";
+  for (const std::string& code : {parens, chain, signs}) {
+    const auto r = run_code(code);
+    EXPECT_EQ(r.status, 1) << sarnel_test::brief(code);
+    EXPECT_NE(r.err.find("nested too deeply"), std::string::npos) << r.err;
+  }
+}
+
 TEST(CommandErrors, ReportedAsTheHostDoesAndTheScriptStops) {
   const auto dir = sarnel_test::scratch("cmderr");
   const std::string csv = (dir / "kept.csv").string();

@@ -22,6 +22,7 @@ struct Expr {
   std::vector<ExprP> args;               // operands; Index/Brace: base then indices;
                                          // Range: start, stop, optional step
   std::vector<std::vector<ExprP>> rows;  // Matrix rows; List: one row
+  int height = 1;                        // levels of the tree below and including this node
 };
 
 // One assignment target: a name, optionally indexed once: x, x(i), x(i, j), x{i}.

@@ -6,6 +6,7 @@
 //
 // Precedence, from loosest to tightest:  || |   && &   comparisons   a:b:c   + -   * / .* ./
 // unary - + ! ~   ^ .^   postfix ( ) { } '
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <set>
@@ -312,6 +313,7 @@ class Parser {
   bool is_assign_at(std::size_t k) const { return k < t_.size() && t_[k].t == T::Op && t_[k].s == "="; }
 
   Stmt statement() {
+    Nesting guard(*this);
     Stmt s;
     s.line = peek().line;
     if (kw("if")) return if_statement();
@@ -421,6 +423,30 @@ class Parser {
     return s;
   }
 
+  // Trees and recursion are kept shallow enough for the evaluator's recursion (and the tree's
+  // own destruction) to stay far from the end of the thread's stack.
+  static constexpr int kMaxHeight = 2000;
+  static constexpr int kMaxNesting = 400;
+  int nesting_ = 0;
+
+  struct Nesting {
+    Parser& p;
+    explicit Nesting(Parser& parser) : p(parser) {
+      if (++p.nesting_ > kMaxNesting) {
+        --p.nesting_;
+        p.fail("the text is nested too deeply");
+      }
+    }
+    ~Nesting() { --p.nesting_; }
+  };
+
+  // Makes child a child of parent (appended to list, one of parent's lists).
+  void adopt(Expr& parent, std::vector<ExprP>& list, ExprP child) {
+    if (child->height + 1 > kMaxHeight) fail("the expression is nested too deeply");
+    parent.height = std::max(parent.height, child->height + 1);
+    list.push_back(std::move(child));
+  }
+
   ExprP make(EK k, int line) {
     auto e = std::make_unique<Expr>();
     e->kind = k;
@@ -431,12 +457,15 @@ class Parser {
   ExprP binary(std::string op_text, ExprP l, ExprP r) {
     auto e = make(EK::Binary, l->line);
     e->text = std::move(op_text);
-    e->args.push_back(std::move(l));
-    e->args.push_back(std::move(r));
+    adopt(*e, e->args, std::move(l));
+    adopt(*e, e->args, std::move(r));
     return e;
   }
 
-  ExprP expr() { return oror(); }
+  ExprP expr() {
+    Nesting guard(*this);
+    return oror();
+  }
 
   ExprP oror() {
     auto l = andand();
@@ -472,14 +501,14 @@ class Parser {
     next();
     auto b = additive();
     auto e = make(EK::Range, a->line);
-    e->args.push_back(std::move(a));
+    adopt(*e, e->args, std::move(a));
     if (op(":")) {
       next();
       auto c = additive();
-      e->args.push_back(std::move(c));  // stop
-      e->args.push_back(std::move(b));  // step
+      adopt(*e, e->args, std::move(c));  // stop
+      adopt(*e, e->args, std::move(b));  // step
     } else {
-      e->args.push_back(std::move(b));
+      adopt(*e, e->args, std::move(b));
     }
     return e;
   }
@@ -503,22 +532,24 @@ class Parser {
   }
 
   ExprP unary() {
+    Nesting guard(*this);
     if (op("-") || op("+") || op("!") || op("~")) {
       const Tok& t = next();
       auto e = make(EK::Unary, t.line);
       e->text = t.s == "~" ? "!" : t.s;
-      e->args.push_back(unary());
+      adopt(*e, e->args, unary());
       return e;
     }
     return power();
   }
 
   ExprP power_operand() {
+    Nesting guard(*this);
     if (op("-") || op("+") || op("!") || op("~")) {
       const Tok& t = next();
       auto e = make(EK::Unary, t.line);
       e->text = t.s == "~" ? "!" : t.s;
-      e->args.push_back(power_operand());
+      adopt(*e, e->args, power_operand());
       return e;
     }
     return postfix();
@@ -540,13 +571,13 @@ class Parser {
         const bool brace = op("{");
         const int line = next().line;
         auto call = make(brace ? EK::Brace : EK::Index, line);
-        call->args.push_back(std::move(e));
-        for (auto& a : arguments(brace ? "}" : ")")) call->args.push_back(std::move(a));
+        adopt(*call, call->args, std::move(e));
+        for (auto& a : arguments(brace ? "}" : ")")) adopt(*call, call->args, std::move(a));
         e = std::move(call);
       } else if (op("'")) {
         const int line = next().line;
         auto t = make(EK::Transpose, line);
-        t->args.push_back(std::move(e));
+        adopt(*t, t->args, std::move(e));
         e = std::move(t);
       } else {
         return e;
@@ -635,7 +666,7 @@ class Parser {
         next();
         continue;
       }
-      e->rows.back().push_back(expr());
+      adopt(*e, e->rows.back(), expr());
     }
     next();
     return e;
