@@ -22,7 +22,7 @@ class WorkArray {
   explicit WorkArray(std::size_t n) noexcept { allocate(n); }
   // A copy of the given elements.
   explicit WorkArray(std::span<const T> from) noexcept {
-    if (allocate(from.size()) && !from.empty()) std::memcpy(data_.get(), from.data(), from.size_bytes());
+    if (allocate(from.size(), false) && !from.empty()) std::memcpy(data_.get(), from.data(), from.size_bytes());
   }
 
   explicit operator bool() const noexcept { return ok_; }
@@ -42,11 +42,13 @@ class WorkArray {
     void operator()(T* p) const noexcept { std::free(p); }
   };
 
-  bool allocate(std::size_t n) noexcept {
+  // zero: fill with zeros (a copy that overwrites every element does not need it).
+  bool allocate(std::size_t n, bool zero = true) noexcept {
     size_ = 0;
     ok_ = false;
     if (n > static_cast<std::size_t>(-1) / sizeof(T)) return false;
-    data_.reset(static_cast<T*>(std::calloc(n == 0 ? 1 : n, sizeof(T))));
+    const std::size_t count = n == 0 ? 1 : n;
+    data_.reset(static_cast<T*>(zero ? std::calloc(count, sizeof(T)) : std::malloc(count * sizeof(T))));
     ok_ = data_ != nullptr;
     if (ok_) size_ = n;
     return ok_;
