@@ -49,7 +49,7 @@ VORTANE_API int MFAM_plslr(int n, const double *x, const double *y, double *a, d
 VORTANE_API int MFAM_mlslr(int n, const double *x, const double *y, double *a, double *b,
                            double *yhat, double *resid, double *mse);
 
-/* w[i] = sqrt(v[i]), normalised to sum 1. */
+/* w[i] = pow(v[i], 0.5), normalised to sum 1. */
 VORTANE_API int MFAM_ml_w(int n, const double *v, double *w);
 
 /* Variance-weighted fit on all n points into a[0], b[0], yhat[0 ... n-1], resid[0 ... n-1],

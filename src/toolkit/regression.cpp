@@ -16,7 +16,7 @@
 //     | fit 1: 2 | fit 2: 3 | fit 3: 4    | ...      n = 4: offsets 0, 2, 5, length 9
 //
 // The iterated fit reweights the points by a Gaussian of their residuals; the variance-weighted
-// fit takes square roots of variances (or of the partial fits' errors) as weights; the adaptive
+// fit takes variances to the power 0.5 (or of the partial fits' errors) as weights; the adaptive
 // fit lets Lepskii's procedure choose one partial fit.
 #include <cmath>
 #include <cstddef>
@@ -190,7 +190,8 @@ VORTANE_API int MFAM_mlslr(int n, const double* x, const double* y, double* a, d
 
 VORTANE_API int MFAM_ml_w(int n, const double* v, double* w) {
   if (n <= 0 || w == nullptr || v == nullptr) return report("MFAM_ml_w arguments error\n");
-  for (int i = 0; i < n; ++i) w[i] = std::sqrt(v[i]);
+  // v[i] to the power 0.5: pow, not sqrt, whose last bit it does not always share.
+  for (int i = 0; i < n; ++i) w[i] = std::pow(v[i], 0.5);
   normalise(n, w);
   return 1;
 }

@@ -311,6 +311,13 @@ TEST(Regression, Weights) {
   const Vec v = {1, 4, 9, 0};
   ASSERT_EQ(MFAM_ml_w(4, v.data(), w.data()), 1);
   EXPECT_EQ(w, (Vec{1.0 / 6, 2.0 / 6, 3.0 / 6, 0}));
+  // The weights are powers 0.5, which for some values (this one) differ from the square root in
+  // the last bit.
+  const Vec v2 = {0x1.03b65d4b70b48p-62, 1.0};
+  const double p = std::pow(v2[0], 0.5);
+  ASSERT_EQ(MFAM_ml_w(2, v2.data(), w.data()), 1);
+  EXPECT_EQ(w[0], p / (p + 1.0));
+  EXPECT_EQ(w[1], 1.0 / (p + 1.0));
 }
 
 TEST(Regression, KeywordsAreExact) {
