@@ -188,7 +188,8 @@ VORTANE_API int MFAM_adaptation(int n, const double* x, int nb, double* binwidth
           sum += gap;
           if (gap != 0.0) ++nonzero;
         }
-        width = sum / (nb + nonzero);
+        // Counted in double: a huge nb given without bins must not overflow the int sum.
+        width = sum / (static_cast<double>(nb) + nonzero);
       }
       break;
     }

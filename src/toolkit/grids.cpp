@@ -252,7 +252,8 @@ VORTANE_API int MFAM_partspace(int N, int kind, int J, double smin, double smax,
     std::fputs("MFAM_partspace arguments error\n", stderr);
     return 0;
   }
-  const int grid = progression_grid(kind - 1, N, J, smin, smax, x);
+  // Kinds 1 ... 3 name the progressions 0 ... 2; any other kind (0 included) is refused.
+  const int grid = kind >= 1 && kind <= 3 ? progression_grid(kind - 1, N, J, smin, smax, x) : -1;
   if (grid == -1) std::fputs("MFAM_partspace arguments error\n", stderr);
   if (grid != 1) return 0;
   if (J == 1) {

@@ -130,6 +130,13 @@ TEST(Adaptation, RulesWithoutBins) {
       EXPECT_EQ(printed, "1.000000 3.000000 2.000000\n");
     }
   }
+  // A count nb given without bin widths only enters the meandev divisor; the largest int must
+  // not overflow it: the gaps 0, 1, 2 sum to 3 over nb + 2 non-zero gaps.
+  const double x[] = {0, 0, 1, 3};
+  const double points[] = {0, 3};
+  double h[2], check[2];
+  ASSERT_EQ(MFAM_adaptation(4, x, 2147483647, nullptr, 2, h, 3, points, check), 1);
+  EXPECT_EQ(h[0], 3 / (2147483647.0 + 2));
 }
 
 TEST(Adaptation, RulesWithBins) {
