@@ -64,7 +64,7 @@ TEST(Generator, TopDrawReachesTheUpperEnds) {
   EXPECT_LT(MFAM_uniform(2.0, 5.0), 5.0);
 }
 
-// Each variate from the first draws of seed 1 (41, then 18467), by its definition.
+// Each variate from the first draws of seed 1 (41, then 18467), by its definition, to the bit.
 TEST(Variates, DrawOrderFromSeedOne) {
   const double u1 = 41 / 32768.0;
   const double u2 = 18467 / 32768.0;
@@ -75,15 +75,16 @@ TEST(Variates, DrawOrderFromSeedOne) {
     std::function<double()> draw;
     double expected;
   } rows[] = {
-      {"uniform", [] { return MFAM_uniform(2, 6); }, (u1 - 0.5) * 4 + 4},
-      {"Rayleigh", [] { return MFAM_Rayleigh(2); }, std::sqrt(-8 * std::log(1 - u1))},
+      // Bounds and scale where a + u (b - a) or sqrt(-2 ln(1 - u)) s would round differently.
+      {"uniform", [] { return MFAM_uniform(0.1, 0.7); }, (u1 - 0.5) * (0.7 - 0.1) + (0.1 + 0.7) * 0.5},
+      {"Rayleigh", [] { return MFAM_Rayleigh(1.1); }, std::sqrt(std::log(1 - u1) * (-2 * 1.1 * 1.1))},
       {"normal", [] { return MFAM_normal(1, 3); }, gauss * 3 + 1},
       {"lognormal", [] { return MFAM_lognormal(1, 3); }, std::exp(gauss * 3 + 1)},
       {"uniform_integer", [] { return double(MFAM_uniform_integer(1000)); }, 1},
   };
   for (const Row& r : rows) {
     vortane_srand48(1);
-    EXPECT_DOUBLE_EQ(r.draw(), r.expected) << r.what;
+    EXPECT_EQ(r.draw(), r.expected) << r.what;  // same operations in the same order: same bits
   }
 }
 
