@@ -128,7 +128,11 @@ double interior_density(int n, const double* x, Kernel K, double t, double b) {
   for (int i = 0; i < n; ++i) {
     const double d = x[i] - t;
     double u;
-    if (b > left) {
+    if (d == 0.0) {
+      // A sample at the point itself: distance 0, also when the point has rounded onto an end
+      // of the sample and the shrunk side of the window is 0 wide (0 / 0 otherwise).
+      u = 0.0;
+    } else if (b > left) {
       u = d > 0.0 ? d / b : d / left;
     } else if (b > right) {
       u = d < 0.0 ? d / b : d / right;

@@ -207,6 +207,19 @@ TEST(KernelDensity, BoundaryShrunkWindowsByHand) {
   }
 }
 
+TEST(KernelDensity, PointRoundedOntoAnEndCountsTheSampleThere) {
+  // Near 1e16 the grid's second point rounds onto x[0]: the shrunk left side of its window is 0
+  // wide, and the sample at the point itself must count at distance 0, not as 0 / 0.
+  std::vector<double> x = {1e16, 1e16 + 2, 1e16 + 4};
+  std::vector<double> h(100), points(100), density(100);
+  CaptureStderr();
+  ASSERT_EQ(MFAM_kpdf(3, x.data(), 3, 100, h.data(), 2, points.data(), density.data()), 1);
+  GetCapturedStderr();
+  ASSERT_EQ(points[1], x[0]);
+  for (int k = 0; k < 100; ++k) EXPECT_TRUE(std::isfinite(density[k])) << k;
+  EXPECT_GT(density[1], 0.0);
+}
+
 TEST(KernelDensity, IntegratesToAboutOneOnASmoothSample) {
   struct Row {
     const char* what;
