@@ -248,7 +248,7 @@ std::string format(const Args& a, const char* fn) {
       while (j < f.size() && std::strchr("-+ #0123456789.", f[j])) ++j;
       if (j >= f.size()) throw LangError(std::string(fn) + ": incomplete conversion at the end of the format");
       const char conv = f[j];
-      std::string spec = f.substr(i, j - i);
+      std::string conversion_spec = f.substr(i, j - i);
       i = j;
       if (!std::strchr("dioxXeEfgGcs", conv)) throw LangError(std::string(fn) + ": unknown conversion %" + std::string(1, conv));
       if (next >= items.size()) {
@@ -260,16 +260,16 @@ std::string format(const Args& a, const char* fn) {
       char buf[512];
       if (conv == 's' || it.text) {
         const std::string s = it.text ? it.str : format_number(it.num);
-        std::snprintf(buf, sizeof buf, (spec + "s").c_str(), s.c_str());
+        std::snprintf(buf, sizeof buf, (conversion_spec + "s").c_str(), s.c_str());
       } else if (conv == 'c') {
-        std::snprintf(buf, sizeof buf, (spec + "c").c_str(), static_cast<int>(it.num));
+        std::snprintf(buf, sizeof buf, (conversion_spec + "c").c_str(), static_cast<int>(it.num));
       } else if (std::strchr("dioxX", conv)) {
         if (it.num == std::floor(it.num) && std::fabs(it.num) < 9e18)
-          std::snprintf(buf, sizeof buf, (spec + "ll" + conv).c_str(), static_cast<long long>(it.num));
+          std::snprintf(buf, sizeof buf, (conversion_spec + "ll" + conv).c_str(), static_cast<long long>(it.num));
         else
-          std::snprintf(buf, sizeof buf, (spec + "g").c_str(), it.num);
+          std::snprintf(buf, sizeof buf, (conversion_spec + "g").c_str(), it.num);
       } else {
-        std::snprintf(buf, sizeof buf, (spec + conv).c_str(), it.num);
+        std::snprintf(buf, sizeof buf, (conversion_spec + conv).c_str(), it.num);
       }
       out += buf;
     }
