@@ -54,10 +54,12 @@ bool truncate_to_short(double v, short* out) {
 // ceil() of v, kept to its low 16 bits.
 bool ceil_to_short(double v, short* out) { return truncate_to_short(std::ceil(v), out); }
 
-// The natural base of N, or 0 when N has none (MFAM_base leaves a base of 0 as it is).
+// The natural base of N for the power grids. A length with none would leave the base at 0 (and
+// the grid on ln 0), so it is refused here: "MFAM_base error" and 0.
 short natural_base(int N) {
   short base = 0;
   MFAM_base(N, &base);
+  if (base == 0) std::fputs("MFAM_base error\n", stderr);
   return base;
 }
 
@@ -157,12 +159,8 @@ VORTANE_API int MFAM_decspace(int N, int n, double a, double b, double* x) {
     std::fputs("MFAM_decspace arguments error\n", stderr);
     return 0;
   }
-  // A length with no natural base leaves the base at 0: refuse it rather than take ln 0.
   const short base = natural_base(N);
-  if (base == 0) {
-    std::fputs("MFAM_base error\n", stderr);
-    return 0;
-  }
+  if (base == 0) return 0;
   const double ln_base = std::log(static_cast<double>(base));
   short e1 = 0;
   short e2 = 0;
@@ -226,10 +224,7 @@ VORTANE_API int MFAM_decsizespace(int N, int J, double smin, double smax, double
     return 0;
   }
   const short base = natural_base(N);
-  if (base == 0) {
-    std::fputs("MFAM_base error\n", stderr);
-    return 0;
-  }
+  if (base == 0) return 0;
   const double ln_base = std::log(static_cast<double>(base));
   short k1 = 0;
   short k2 = 0;

@@ -82,11 +82,15 @@ void save_matrix(const std::string& path, const Value& v) {
     }
     out += '\n';
   }
+  write_text_file("save", path, out);
+}
+
+void write_text_file(const char* fn, const std::string& path, const std::string& text) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (!f) throw LangError("save: cannot write '" + path + "': " + std::strerror(errno));
-  f << out;
+  if (!f) throw LangError(std::string(fn) + ": cannot write '" + path + "': " + std::strerror(errno));
+  f << text;
   f.close();
-  if (!f) throw LangError("save: error while writing '" + path + "'");
+  if (!f) throw LangError(std::string(fn) + ": error while writing '" + path + "'");
 }
 
 }  // namespace sarnel::lang

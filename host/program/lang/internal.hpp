@@ -67,6 +67,8 @@ const std::vector<Builtin>& builtins();
 // Data files and plots.
 Value load_matrix(const std::string& path);
 void save_matrix(const std::string& path, const Value& v);
+// Writes text to path, replacing the file; errors name the function fn and the file.
+void write_text_file(const char* fn, const std::string& path, const std::string& text);
 void write_plot(const std::string& path, const std::vector<Ref>& args);  // args after the path
 
 // Documentation of the library's commands.

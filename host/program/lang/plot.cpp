@@ -1,11 +1,9 @@
 // SVG line plots: a frame with ticks at "nice" steps (1, 2 or 5 times a power of ten), a light
 // grid, one path per curve, a legend of the labelled curves, a title and axis labels.
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 
 #include "internal.hpp"
 
@@ -216,11 +214,7 @@ void write_plot(const std::string& path, const std::vector<Ref>& args) {
   }
   s += "</svg>\n";
 
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (!f) throw LangError("plot: cannot write '" + path + "': " + std::strerror(errno));
-  f << s;
-  f.close();
-  if (!f) throw LangError("plot: error while writing '" + path + "'");
+  write_text_file("plot", path, s);
 }
 
 }  // namespace sarnel::lang
