@@ -21,7 +21,7 @@
 #include <cstdio>
 
 #include "support/work_array.hpp"
-#include "toolkit/missing.hpp"
+#include "support/missing.hpp"
 #include "vortane/density.h"
 #include "vortane/grids.h"
 

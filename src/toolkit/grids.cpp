@@ -18,7 +18,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "toolkit/missing.hpp"
+#include "support/missing.hpp"
 #include "vortane/grids.h"
 
 namespace {

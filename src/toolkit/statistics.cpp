@@ -2,7 +2,7 @@
 // 1e6 (the missing-value marker) is both the failure result and a refused reference value.
 #include <cstdio>
 
-#include "toolkit/missing.hpp"
+#include "support/missing.hpp"
 #include "vortane/random.h"
 
 namespace {

@@ -1,0 +1,76 @@
+#include "support/diagnostics.hpp"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace vortane::diag {
+
+namespace {
+
+Redirect current{nullptr, nullptr};
+
+}  // namespace
+
+void write(Stream stream, const char* text) noexcept {
+  if (text == nullptr) return;
+  if (current.sink != nullptr) {
+    current.sink(current.context, stream, text);
+    return;
+  }
+  std::fputs(text, stream == Stream::output ? stdout : stderr);
+}
+
+void writef(Stream stream, const char* format, ...) noexcept {
+  char line[256];
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  if (length < 0) {
+    va_end(again);
+    return;
+  }
+  if (static_cast<std::size_t>(length) < sizeof line) {
+    va_end(again);
+    write(stream, line);
+    return;
+  }
+  // A longer line: format it again into storage of its size.
+  char* long_line = static_cast<char*>(std::malloc(static_cast<std::size_t>(length) + 1));
+  if (long_line != nullptr) {
+    std::vsnprintf(long_line, static_cast<std::size_t>(length) + 1, format, again);
+    write(stream, long_line);
+    std::free(long_line);
+  } else {
+    write(stream, line);  // the first part rather than nothing
+  }
+  va_end(again);
+}
+
+int fail(const char* text) noexcept {
+  write(Stream::error, text);
+  return 0;
+}
+
+int arguments_error(const char* routine) noexcept {
+  writef(Stream::error, "%s arguments error\n", routine);
+  return 0;
+}
+
+int error(const char* routine) noexcept {
+  writef(Stream::error, "%s error\n", routine);
+  return 0;
+}
+
+int malloc_error() noexcept { return fail("malloc error\n"); }
+
+Redirect redirect(Redirect to) noexcept {
+  const Redirect previous = current;
+  current = to;
+  return previous;
+}
+
+}  // namespace vortane::diag
