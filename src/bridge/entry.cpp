@@ -1,5 +1,7 @@
 #include "bridge/entry.hpp"
 
+#include <climits>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -142,6 +144,19 @@ Matrix* Outputs::add(Matrix* record) noexcept {
 void Outputs::push() noexcept {
   for (std::size_t i = 0; i < count_; ++i) ReturnParam(records_[i].release());
   count_ = 0;
+}
+
+short count16(double value) noexcept {
+  const double whole = std::trunc(value);
+  if (!std::isfinite(whole)) return 0;
+  return static_cast<short>(static_cast<int>(std::fmod(whole, 65536.0)));
+}
+
+int count32(double value) noexcept {
+  if (std::isnan(value)) return 0;
+  if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(value);
 }
 
 int not_available(const char* name) noexcept {

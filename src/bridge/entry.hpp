@@ -96,6 +96,14 @@ class Command {
   const char* separator_;
 };
 
+// A count given as a double, as commands take their numbers of scales, points or grid values.
+// count16: truncated toward zero and kept to its low 16 bits (sign-extended), as an engine's
+// short count is; a value that is not finite has no bits to keep and counts as 0.
+// count32: truncated toward zero and held to the int range (NaN counts as 0), so that a huge or
+// negative count reaches the engine's own range check instead of an undefined conversion.
+short count16(double value) noexcept;
+int count32(double value) noexcept;
+
 // A copy of an input that an engine may modify or that must outlive the first push.
 inline WorkArray<double> work_copy(const RealInput& in) noexcept { return WorkArray<double>(in.values()); }
 
