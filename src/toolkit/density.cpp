@@ -18,12 +18,14 @@
 // and the last) contributes its count through a kernel centred on its value.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "support/diagnostics.hpp"
 #include "support/work_array.hpp"
 #include "support/missing.hpp"
 #include "vortane/density.h"
 #include "vortane/grids.h"
+
+namespace diag = vortane::diag;
 
 namespace {
 
@@ -84,10 +86,7 @@ Extremes bin_extremes(int nb, const double* binwidths) {
   return e;
 }
 
-int adaptation_refused() {
-  std::fputs("MFAM_adaptation arguments error\n", stderr);
-  return 0;
-}
+int adaptation_refused() { return diag::fail("MFAM_adaptation arguments error\n"); }
 
 // Rule 4 ("adaptdev"): two bandwidths split at the middle of the extreme widths.
 int adapt_two_widths(int n, const double* x, int nb, double* binwidths, bool bins, int J, double* h,
@@ -95,10 +94,8 @@ int adapt_two_widths(int n, const double* x, int nb, double* binwidths, bool bin
   double lo = 1e6;
   double hi = -1e6;
   if (bins) {
-    if (!MFAM_min_max(nb - 1, binwidths + 1, &lo, &hi)) {
-      std::fputs("MFAM_min_max error\n", stderr);
-      return 0;
-    }
+    if (!MFAM_min_max(nb - 1, binwidths + 1, &lo, &hi))
+      return diag::fail("MFAM_min_max error\n");
   } else {
     const Extremes e = gap_extremes(n, x);
     if (!e.found) return adaptation_refused();
@@ -107,7 +104,7 @@ int adapt_two_widths(int n, const double* x, int nb, double* binwidths, bool bin
   }
   if (!usable_bandwidth(lo) || !usable_bandwidth(hi)) return adaptation_refused();
   const double mid = (hi + lo) / 2;
-  std::fprintf(stderr, "%f %f %f\n", lo, hi, mid);
+  diag::writef(diag::Stream::error, "%f %f %f\n", lo, hi, mid);
   if (bins) {
     for (int k = 0; k < nb; ++k) binwidths[k] = binwidths[k] > mid ? hi : lo;
     return 1;
@@ -210,24 +207,16 @@ VORTANE_API int MFAM_adaptation(int n, const double* x, int nb, double* binwidth
 VORTANE_API int MFAM_kpdf(int n, double* x, int kernel, int J, double* h, int rule, double* points,
                           double* density) {
   if (n <= 0 || J <= 0 || x == nullptr || h == nullptr || points == nullptr || density == nullptr ||
-      has_nan(n, x)) {
-    std::fputs("MFAM_kpdf arguments error\n", stderr);
-    return 0;
-  }
+      has_nan(n, x))
+    return diag::fail("MFAM_kpdf arguments error\n");
   sort_ascending(n, x);
-  if (!MFAM_linspace(J, x[0], x[n - 1], points)) {
-    std::fputs("MFAM_linspace error\n", stderr);
-    return 0;
-  }
+  if (!MFAM_linspace(J, x[0], x[n - 1], points))
+    return diag::fail("MFAM_linspace error\n");
   const Kernel K = kernel_of(kernel);
-  if (K == nullptr) {
-    std::fputs("MFAM_kpdf arguments error\n", stderr);
-    return 0;
-  }
-  if (!MFAM_adaptation(n, x, 0, nullptr, J, h, rule, points, density)) {
-    std::fputs("MFAM_adaptation error\n", stderr);
-    return 0;
-  }
+  if (K == nullptr)
+    return diag::fail("MFAM_kpdf arguments error\n");
+  if (!MFAM_adaptation(n, x, 0, nullptr, J, h, rule, points, density))
+    return diag::fail("MFAM_adaptation error\n");
   density[0] = plain_density(n, x, K, points[0], h[0]);
   density[J - 1] = plain_density(n, x, K, points[J - 1], h[J - 1]);
   for (int k = 1; k < J - 1; ++k) density[k] = interior_density(n, x, K, points[k], h[k]);
@@ -236,10 +225,8 @@ VORTANE_API int MFAM_kpdf(int n, double* x, int kernel, int J, double* h, int ru
 
 VORTANE_API int MFAM_histogram(int n, double* x, int* nb, double* values, int* counts, double* widths) {
   if (n <= 0 || x == nullptr || nb == nullptr || values == nullptr || counts == nullptr || widths == nullptr ||
-      has_nan(n, x)) {
-    std::fputs("MFAM_histogram arguments error\n", stderr);
-    return 0;
-  }
+      has_nan(n, x))
+    return diag::fail("MFAM_histogram arguments error\n");
   sort_ascending(n, x);
   int k = 0;
   values[0] = x[0];
@@ -260,43 +247,31 @@ VORTANE_API int MFAM_histogram(int n, double* x, int* nb, double* values, int* c
 
 VORTANE_API int MFAM_khistogram(int n, double* x, int kernel, int J, double* h, int rule, double* points,
                                 double* density) {
-  if (n <= 0 || J <= 0 || x == nullptr || h == nullptr || points == nullptr || density == nullptr) {
-    std::fputs("MFAM_khistogram arguments error\n", stderr);
-    return 0;
-  }
+  if (n <= 0 || J <= 0 || x == nullptr || h == nullptr || points == nullptr || density == nullptr)
+    return diag::fail("MFAM_khistogram arguments error\n");
   const auto size = static_cast<std::size_t>(n);
   vortane::WorkArray<double> values(size);
   vortane::WorkArray<int> counts(size);
   vortane::WorkArray<double> widths(size);
-  if (!values || !counts || !widths) {
-    std::fputs("malloc error\n", stderr);
-    return 0;
-  }
+  if (!values || !counts || !widths)
+    return diag::fail("malloc error\n");
   int nb = 0;
-  if (!MFAM_histogram(n, x, &nb, values.data(), counts.data(), widths.data())) {
-    std::fputs("MFAM_histogram error\n", stderr);
-    return 0;
-  }
-  if (!MFAM_linspace(J, values[0], values[nb - 1], points)) {
-    std::fputs("MFAM_linspace error\n", stderr);
-    return 0;
-  }
+  if (!MFAM_histogram(n, x, &nb, values.data(), counts.data(), widths.data()))
+    return diag::fail("MFAM_histogram error\n");
+  if (!MFAM_linspace(J, values[0], values[nb - 1], points))
+    return diag::fail("MFAM_linspace error\n");
   const Kernel K = kernel_of(kernel);
-  if (K == nullptr) {
-    std::fputs("MFAM_khistogram arguments error\n", stderr);
-    return 0;
-  }
-  if (!MFAM_adaptation(n, x, nb, widths.data(), J, h, rule, points, density)) {
-    std::fputs("MFAM_adaptation error\n", stderr);
-    return 0;
-  }
+  if (K == nullptr)
+    return diag::fail("MFAM_khistogram arguments error\n");
+  if (!MFAM_adaptation(n, x, nb, widths.data(), J, h, rule, points, density))
+    return diag::fail("MFAM_adaptation error\n");
   for (int k = 0; k < J; ++k) {
     double sum = 0.0;
     for (int c = 1; c <= nb - 2; ++c) {
       double w = h[k];
       if (rule == 4) {
         w = widths[c];
-        std::fprintf(stderr, "%f\n", w);
+        diag::writef(diag::Stream::error, "%f\n", w);
       }
       sum += K((points[k] - values[c]) / w) * counts[c] / (n * w);
     }

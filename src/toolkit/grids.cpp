@@ -16,31 +16,19 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
+#include "support/diagnostics.hpp"
+#include "support/keywords.hpp"
 #include "support/missing.hpp"
 #include "vortane/grids.h"
 
+namespace diag = vortane::diag;
+
 namespace {
 
+using vortane::Keyword;
 using vortane::kMissing;
-
-struct Keyword {
-  const char* text;
-  int code;
-};
-
-template <std::size_t N>
-int parse_keyword(const char* text, int* code, const Keyword (&table)[N]) {
-  if (text == nullptr || code == nullptr) return 0;
-  for (const Keyword& k : table) {
-    if (std::strcmp(text, k.text) == 0) {
-      *code = k.code;
-      return 1;
-    }
-  }
-  return 0;
-}
+using vortane::parse_keyword;
 
 // A double truncated toward zero and kept to its low 16 bits, as a short count is; false when
 // the value has no integer part to keep (NaN, infinite, or beyond 64 bits).
@@ -59,7 +47,7 @@ bool ceil_to_short(double v, short* out) { return truncate_to_short(std::ceil(v)
 short natural_base(int N) {
   short base = 0;
   MFAM_base(N, &base);
-  if (base == 0) std::fputs("MFAM_base error\n", stderr);
+  if (base == 0) diag::write(diag::Stream::error, "MFAM_base error\n");
   return base;
 }
 
@@ -98,7 +86,7 @@ VORTANE_API int MFAM_compare(const double* a, const double* b) {
 
 VORTANE_API int MFAM_base(int N, short* base) {
   if (N <= 0 || base == nullptr) {
-    std::fputs("MFAM_base arguments error\n", stdout);
+    diag::write(diag::Stream::output, "MFAM_base arguments error\n");
     return 0;
   }
   const double ln_n = std::log(static_cast<double>(N));
@@ -114,10 +102,8 @@ VORTANE_API int MFAM_base(int N, short* base) {
 }
 
 VORTANE_API int MFAM_zeros(int n, double* x) {
-  if (n <= 0 || x == nullptr) {
-    std::fputs("MFAM_zeros arguments error\n", stderr);
-    return 0;
-  }
+  if (n <= 0 || x == nullptr)
+    return diag::fail("MFAM_zeros arguments error\n");
   for (int i = 0; i < n; ++i) x[i] = 0.0;
   return 1;
 }
@@ -130,10 +116,8 @@ VORTANE_API int MFAM_iszeros(int n, const double* x) {
 }
 
 VORTANE_API int MFAM_linspace(int n, double a, double b, double* x) {
-  if (n <= 0 || !(a <= b) || x == nullptr) {
-    std::fputs("MFAM_linspace arguments error\n", stderr);
-    return 0;
-  }
+  if (n <= 0 || !(a <= b) || x == nullptr)
+    return diag::fail("MFAM_linspace arguments error\n");
   if (n == 1) {
     x[0] = a;
     return 1;
@@ -143,10 +127,8 @@ VORTANE_API int MFAM_linspace(int n, double a, double b, double* x) {
 }
 
 VORTANE_API int MFAM_logspace(int n, double a, double b, double* x) {
-  if (n <= 0 || !(a <= b) || x == nullptr) {
-    std::fputs("MFAM_logspace arguments error\n", stderr);
-    return 0;
-  }
+  if (n <= 0 || !(a <= b) || x == nullptr)
+    return diag::fail("MFAM_logspace arguments error\n");
   x[0] = a;
   if (n == 1) return 1;
   const double r = std::pow(b / a, 1.0 / (n - 1));
@@ -155,20 +137,16 @@ VORTANE_API int MFAM_logspace(int n, double a, double b, double* x) {
 }
 
 VORTANE_API int MFAM_decspace(int N, int n, double a, double b, double* x) {
-  if (n <= 0 || !(0.0 <= a && a <= b) || x == nullptr) {
-    std::fputs("MFAM_decspace arguments error\n", stderr);
-    return 0;
-  }
+  if (n <= 0 || !(0.0 <= a && a <= b) || x == nullptr)
+    return diag::fail("MFAM_decspace arguments error\n");
   const short base = natural_base(N);
   if (base == 0) return 0;
   const double ln_base = std::log(static_cast<double>(base));
   short e1 = 0;
   short e2 = 0;
   // A zero lower bound has no finite exponent: the grid would never start.
-  if (!truncate_to_short(-std::log(a) / ln_base, &e1) || !truncate_to_short(-std::log(b) / ln_base, &e2)) {
-    std::fputs("MFAM_decspace arguments error\n", stderr);
-    return 0;
-  }
+  if (!truncate_to_short(-std::log(a) / ln_base, &e1) || !truncate_to_short(-std::log(b) / ln_base, &e2))
+    return diag::fail("MFAM_decspace arguments error\n");
   if (e1 == e2) {
     x[0] = a;
     return 1;
@@ -188,16 +166,13 @@ int progression_grid(int progression, int N, int n, double a, double b, double* 
   switch (progression) {
     case 0:
       if (MFAM_linspace(n, a, b, x)) return 1;
-      std::fputs("MFAM_linspace error\n", stderr);
-      return 0;
+      return diag::fail("MFAM_linspace error\n");
     case 1:
       if (MFAM_logspace(n, a, b, x)) return 1;
-      std::fputs("MFAM_logspace error\n", stderr);
-      return 0;
+      return diag::fail("MFAM_logspace error\n");
     case 2:
       if (MFAM_decspace(N, n, a, b, x)) return 1;
-      std::fputs("MFAM_decspace error\n", stderr);
-      return 0;
+      return diag::fail("MFAM_decspace error\n");
     default:
       return -1;
   }
@@ -208,10 +183,8 @@ int progression_grid(int progression, int N, int n, double a, double b, double* 
 extern "C" {
 
 VORTANE_API int MFAM_scale(int N, double smin, double smax, short J, double* x, int prog) {
-  if (N <= 0 || !(smin >= 1.0) || !(smax >= smin) || !(N >= smax) || J <= 0 || x == nullptr) {
-    std::fputs("MFAM_scale arguments error\n", stderr);
-    return 0;
-  }
+  if (N <= 0 || !(smin >= 1.0) || !(smax >= smin) || !(N >= smax) || J <= 0 || x == nullptr)
+    return diag::fail("MFAM_scale arguments error\n");
   const double l = smin / N;
   const double m = smax / N;
   // An unknown progression leaves x as it was.
@@ -219,10 +192,8 @@ VORTANE_API int MFAM_scale(int N, double smin, double smax, short J, double* x, 
 }
 
 VORTANE_API int MFAM_decsizespace(int N, int J, double smin, double smax, double* x) {
-  if (N <= 0 || J <= 0 || !(0.0 <= smin && smin <= smax) || !(smax <= N / 2) || x == nullptr) {
-    std::fputs("MFAM_decsizespace arguments error\n", stderr);
-    return 0;
-  }
+  if (N <= 0 || J <= 0 || !(0.0 <= smin && smin <= smax) || !(smax <= N / 2) || x == nullptr)
+    return diag::fail("MFAM_decsizespace arguments error\n");
   const short base = natural_base(N);
   if (base == 0) return 0;
   const double ln_base = std::log(static_cast<double>(base));
@@ -230,10 +201,8 @@ VORTANE_API int MFAM_decsizespace(int N, int J, double smin, double smax, double
   short k2 = 0;
   // A zero smallest size has no finite exponent, so no J can count the sizes.
   if (!ceil_to_short(std::log(smin) / ln_base, &k1) || !ceil_to_short(std::log(smax) / ln_base, &k2) ||
-      k2 - k1 + 1 != J) {
-    std::fputs("MFAM_decsizespace arguments error\n", stderr);
-    return 0;
-  }
+      k2 - k1 + 1 != J)
+    return diag::fail("MFAM_decsizespace arguments error\n");
   if (k1 == k2) {
     x[0] = smax;
     return 1;
@@ -243,13 +212,11 @@ VORTANE_API int MFAM_decsizespace(int N, int J, double smin, double smax, double
 }
 
 VORTANE_API int MFAM_partspace(int N, int kind, int J, double smin, double smax, double* x) {
-  if (N <= 0 || J <= 0 || !(smin >= 1.0) || !(smin <= smax) || !(N >= smax) || x == nullptr) {
-    std::fputs("MFAM_partspace arguments error\n", stderr);
-    return 0;
-  }
+  if (N <= 0 || J <= 0 || !(smin >= 1.0) || !(smin <= smax) || !(N >= smax) || x == nullptr)
+    return diag::fail("MFAM_partspace arguments error\n");
   // Kinds 1 ... 3 name the progressions 0 ... 2; any other kind (0 included) is refused.
   const int grid = kind >= 1 && kind <= 3 ? progression_grid(kind - 1, N, J, smin, smax, x) : -1;
-  if (grid == -1) std::fputs("MFAM_partspace arguments error\n", stderr);
+  if (grid == -1) diag::write(diag::Stream::error, "MFAM_partspace arguments error\n");
   if (grid != 1) return 0;
   if (J == 1) {
     x[0] = smin;
@@ -260,10 +227,8 @@ VORTANE_API int MFAM_partspace(int N, int kind, int J, double smin, double smax,
 }
 
 VORTANE_API int MFAM_bilogspace(int n, short s, double a, double b, double* x) {
-  if (n < 1 || !(a <= b) || x == nullptr) {
-    std::fputs("MFAM_logspace arguments error\n", stderr);
-    return 0;
-  }
+  if (n < 1 || !(a <= b) || x == nullptr)
+    return diag::fail("MFAM_logspace arguments error\n");
   if (n == 1) {
     x[0] = a;
     return 1;
@@ -277,71 +242,57 @@ VORTANE_API int MFAM_bilogspace(int n, short s, double a, double b, double* x) {
     const double top = x[n - 1];
     for (int i = c; i <= n - 1; ++i) x[i] = s + (x[i] - 1.0) / (top - 1.0) * (b - s);
   } else {
-    std::fprintf(stderr, "%f %f %f\n", x[0], x[c], x[n - 1]);
+    diag::writef(diag::Stream::error, "%f %f %f\n", x[0], x[c], x[n - 1]);
   }
   return 1;
 }
 
 VORTANE_API int MFAM_weights(short b, double* w) {
-  if (b <= 1 || w == nullptr) {
-    std::fputs("MFAM_weights arguments error\n", stderr);
-    return 0;
-  }
-  std::fprintf(stderr, "The chosen base is: b = %d\n", b);
-  std::fprintf(stderr, "Enter the %d weights: \n", b - 1);
+  if (b <= 1 || w == nullptr)
+    return diag::fail("MFAM_weights arguments error\n");
+  diag::writef(diag::Stream::error, "The chosen base is: b = %d\n", b);
+  diag::writef(diag::Stream::error, "Enter the %d weights: \n", b - 1);
   double sum = 0.0;
   for (int i = 0; i < b - 1; ++i) {
-    std::fprintf(stderr, "\tweight # %d: p_%d = ", i + 1, i);
-    if (!read_weight(&w[i])) {
-      std::fputs("\nMFAM_weights read error: no weight could be read\n", stderr);
-      return 0;
-    }
+    diag::writef(diag::Stream::error, "\tweight # %d: p_%d = ", i + 1, i);
+    if (!read_weight(&w[i]))
+      return diag::fail("\nMFAM_weights read error: no weight could be read\n");
     sum += w[i];
   }
-  if (sum > 1.0) {
-    std::fputs("The sum of the weights can't be equal to 1.\n", stderr);
-    return 0;
-  }
+  if (sum > 1.0)
+    return diag::fail("The sum of the weights can't be equal to 1.\n");
   w[b - 1] = 1.0 - sum;
-  std::fprintf(stderr, "\tweight # %d: p_%d = %.6f\n", b, b - 1, w[b - 1]);
+  diag::writef(diag::Stream::error, "\tweight # %d: p_%d = %.6f\n", b, b - 1, w[b - 1]);
   return 1;
 }
 
 VORTANE_API int MFAM_weights2d(short bx, short by, double* w) {
-  if (bx <= 1 || by <= 1 || w == nullptr) {
-    std::fputs("MFAM_weights2d arguments error\n", stderr);
-    return 0;
-  }
+  if (bx <= 1 || by <= 1 || w == nullptr)
+    return diag::fail("MFAM_weights2d arguments error\n");
   const int count = bx * by;
-  std::fprintf(stderr, "The chosen bases are: bx = %d, by = %d\n", bx, by);
-  std::fprintf(stderr, "Enter the %d weights: \n", count - 1);
+  diag::writef(diag::Stream::error, "The chosen bases are: bx = %d, by = %d\n", bx, by);
+  diag::writef(diag::Stream::error, "Enter the %d weights: \n", count - 1);
   double sum = 0.0;
   for (int i = 0; i < bx; ++i) {
     for (int j = 0; j < by; ++j) {
       if (i == bx - 1 && j == by - 1) break;
       const int at = by * i + j;
-      std::fprintf(stderr, "\tweight # %d: p_%d%d = ", at + 1, i, j);
-      if (!read_weight(&w[at])) {
-        std::fputs("\nMFAM_weights2d read error: no weight could be read\n", stderr);
-        return 0;
-      }
+      diag::writef(diag::Stream::error, "\tweight # %d: p_%d%d = ", at + 1, i, j);
+      if (!read_weight(&w[at]))
+        return diag::fail("\nMFAM_weights2d read error: no weight could be read\n");
       sum += w[at];
     }
   }
-  if (sum > 1.0) {
-    std::fputs("The sum of the weights can't be equal to 1.\n", stderr);
-    return 0;
-  }
+  if (sum > 1.0)
+    return diag::fail("The sum of the weights can't be equal to 1.\n");
   w[count - 1] = 1.0 - sum;
-  std::fprintf(stderr, "\tweight # %d: p_%d%d = %.6f\n", count, bx - 1, by - 1, w[count - 1]);
+  diag::writef(diag::Stream::error, "\tweight # %d: p_%d%d = %.6f\n", count, bx - 1, by - 1, w[count - 1]);
   return 1;
 }
 
 VORTANE_API int MFAM_min_max(int n, const double* x, double* min, double* max) {
-  if (n <= 0 || x == nullptr || min == nullptr || max == nullptr) {
-    std::fputs("MFAM_min_max arguments error\n", stderr);
-    return 0;
-  }
+  if (n <= 0 || x == nullptr || min == nullptr || max == nullptr)
+    return diag::fail("MFAM_min_max arguments error\n");
   *min = 20.0;
   *max = -20.0;
   for (int i = 0; i < n; ++i) {
@@ -353,10 +304,8 @@ VORTANE_API int MFAM_min_max(int n, const double* x, double* min, double* max) {
 }
 
 VORTANE_API int MFAM_min_max_dev(int n, const double* x, double* min, double* max) {
-  if (n <= 0 || x == nullptr || min == nullptr || max == nullptr) {
-    std::fputs("MFAM_min_max_dev arguments error\n", stderr);
-    return 0;
-  }
+  if (n <= 0 || x == nullptr || min == nullptr || max == nullptr)
+    return diag::fail("MFAM_min_max_dev arguments error\n");
   for (int i = 0; i + 1 < n; ++i) {
     if (x[i] == kMissing || x[i + 1] == kMissing) continue;
     const double d = std::fabs(x[i] - x[i + 1]);
@@ -367,16 +316,12 @@ VORTANE_API int MFAM_min_max_dev(int n, const double* x, double* min, double* ma
 }
 
 VORTANE_API int MFAM_norm(int n, const double* x, double* y) {
-  if (n <= 0 || x == nullptr || y == nullptr) {
-    std::fputs("MFAM_norm arguments error\n", stderr);
-    return 0;
-  }
+  if (n <= 0 || x == nullptr || y == nullptr)
+    return diag::fail("MFAM_norm arguments error\n");
   double min = 0.0;
   double max = 0.0;
-  if (!MFAM_min_max(n, x, &min, &max)) {
-    std::fputs("MFAM_min_max error\n", stderr);
-    return 0;
-  }
+  if (!MFAM_min_max(n, x, &min, &max))
+    return diag::fail("MFAM_min_max error\n");
   for (int i = 0; i < n; ++i) y[i] = (x[i] - min) / (max - min);
   return 1;
 }

@@ -14,10 +14,12 @@
 // never holds a removable point, so the top is the only candidate when a point arrives) and
 // compares the same slopes of the same neighbours, so MFAM_bb_concave_hull runs it in one pass:
 // linear time instead of one slope pass per removed point, with identical results.
-#include <cstdio>
 
+#include "support/diagnostics.hpp"
 #include "support/work_array.hpp"
 #include "vortane/hull.h"
+
+namespace diag = vortane::diag;
 
 extern "C" {
 
@@ -47,10 +49,8 @@ VORTANE_API int MFAM_bb(const double* s, int n, double* x, double* u, int* scan)
 
 VORTANE_API int MFAM_bb_concave_hull(int n, double* x, double* u, int* m) {
   vortane::WorkArray<double> slopes(n > 0 ? static_cast<std::size_t>(n) : 0);
-  if (!slopes) {
-    std::fputs("malloc error\n", stderr);
-    return 0;
-  }
+  if (!slopes)
+    return diag::fail("malloc error\n");
   if (n <= 0) {
     *m = 0;
     return 1;
@@ -74,10 +74,8 @@ VORTANE_API int MFAM_bb_concave_hull(int n, double* x, double* u, int* m) {
 }
 
 VORTANE_API int MFAM_llt(int m, const double* x, const double* u, double* s, double* t) {
-  if (m <= 0 || x == nullptr || u == nullptr || s == nullptr || t == nullptr) {
-    std::fputs("MFAM_llt arguments error\n", stderr);
-    return 0;
-  }
+  if (m <= 0 || x == nullptr || u == nullptr || s == nullptr || t == nullptr)
+    return diag::fail("MFAM_llt arguments error\n");
   if (m == 1) {
     // A single vertex has no slope: its transform is taken at slope 0.
     s[0] = 0.0;

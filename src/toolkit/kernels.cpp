@@ -2,30 +2,16 @@
 // are the decimal values the estimators have always used (2.5066283 for sqrt(2 pi), and so
 // on), not their exact counterparts, so that densities come out the same to the last bit.
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
+
+#include "support/diagnostics.hpp"
+#include "support/keywords.hpp"
 #include "vortane/density.h"
 
-namespace {
+namespace diag = vortane::diag;
 
-struct Keyword {
-  const char* text;
-  int code;
-};
-
-template <std::size_t N>
-int parse_keyword(const char* text, int* code, const Keyword (&table)[N]) {
-  for (const Keyword& k : table) {
-    if (std::strcmp(text, k.text) == 0) {
-      *code = k.code;
-      return 1;
-    }
-  }
-  return 0;
-}
-
-}  // namespace
+using vortane::Keyword;
+using vortane::parse_keyword;
 
 extern "C" {
 
@@ -57,10 +43,8 @@ VORTANE_API int MFAM_kernelstr(const char* text, int* code) {
 
 VORTANE_API int MFAM_widthstr(const char* text, int* code) {
   static constexpr Keyword table[] = {{"hns", 0}, {"mindev", 1}, {"maxdev", 2}, {"meandev", 3}, {"adaptdev", 4}};
-  if (text == nullptr || code == nullptr) {
-    std::fputs("MFAM_widthstr arguments error\n", stderr);
-    return 0;
-  }
+  if (text == nullptr || code == nullptr)
+    return diag::fail("MFAM_widthstr arguments error\n");
   return parse_keyword(text, code, table);
 }
 

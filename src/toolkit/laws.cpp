@@ -1,9 +1,11 @@
 // Arrays of draws from a law. Each routine reseeds the generator from the clock first, so two
 // calls within the same second fill the same values.
-#include <cstdio>
 
+#include "support/diagnostics.hpp"
 #include "vortane/density.h"
 #include "vortane/random.h"
+
+namespace diag = vortane::diag;
 
 namespace {
 
@@ -14,33 +16,28 @@ int fill(int n, double* out, Draw draw) {
   return 1;
 }
 
-int refuse(const char* message) {
-  std::fputs(message, stderr);
-  return 0;
-}
-
 }  // namespace
 
 extern "C" {
 
 // The standard deviation handed on is s squared, as the callers of these laws expect.
 VORTANE_API int MFAM_normal_law(double m, double s, int n, double* out) {
-  if (!(m >= 0.0) || !(s > 0.0) || n <= 0 || out == nullptr) return refuse("MFAM_normal_law arguments error\n");
+  if (!(m >= 0.0) || !(s > 0.0) || n <= 0 || out == nullptr) return diag::fail("MFAM_normal_law arguments error\n");
   return fill(n, out, [&] { return MFAM_normal(m, s * s); });
 }
 
 VORTANE_API int MFAM_Rayleigh_law(double s, int n, double* out) {
-  if (!(s > 0.0) || n <= 0 || out == nullptr) return refuse("MFAM_Rayleigh_law arguments error\n");
+  if (!(s > 0.0) || n <= 0 || out == nullptr) return diag::fail("MFAM_Rayleigh_law arguments error\n");
   return fill(n, out, [&] { return MFAM_Rayleigh(s); });
 }
 
 VORTANE_API int MFAM_uniform_law(double a, double b, int n, double* out) {
-  if (!(0.0 <= a && a < b) || n <= 0 || out == nullptr) return refuse("MFAM_uniform_law arguments error\n");
+  if (!(0.0 <= a && a < b) || n <= 0 || out == nullptr) return diag::fail("MFAM_uniform_law arguments error\n");
   return fill(n, out, [&] { return MFAM_uniform(a, b); });
 }
 
 VORTANE_API int MFAM_lognormal_law(double m, double s, int n, double* out) {
-  if (!(m >= 0.0) || !(s > 0.0) || n <= 0 || out == nullptr) return refuse("MFAM_lognormal_law arguments error\n");
+  if (!(m >= 0.0) || !(s > 0.0) || n <= 0 || out == nullptr) return diag::fail("MFAM_lognormal_law arguments error\n");
   return fill(n, out, [&] { return MFAM_lognormal(m, s * s); });
 }
 

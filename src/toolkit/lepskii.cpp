@@ -12,20 +12,20 @@
 // The choice is the last estimate still compatible with all the earlier ones. The intersection
 // at i = 0 is theta_0's own interval, which is never empty, so the index is always in 0 ... n-1.
 #include <cmath>
-#include <cstdio>
 
+#include "support/diagnostics.hpp"
 #include "vortane/grids.h"
 #include "vortane/lepskii.h"
+
+namespace diag = vortane::diag;
 
 extern "C" {
 
 VORTANE_API int MFAM_lap(int n, const double* theta, double* sigma2, double K, double* Kc, double* idx,
                          double* lo, double* hi, double* L, double* U) {
   if (n <= 1 || !(K >= 1.0) || theta == nullptr || sigma2 == nullptr || Kc == nullptr || idx == nullptr ||
-      lo == nullptr || hi == nullptr || L == nullptr || U == nullptr) {
-    std::fputs("MFAM_lap arguments error\n", stderr);
-    return 0;
-  }
+      lo == nullptr || hi == nullptr || L == nullptr || U == nullptr)
+    return diag::fail("MFAM_lap arguments error\n");
   // No variances given: the i-th estimate is taken to have variance 1 / (i + 1).
   if (MFAM_iszeros(n, sigma2)) {
     sigma2[0] = 1.0;

@@ -11,11 +11,13 @@
 // is always finite.
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 
+#include "support/diagnostics.hpp"
 #include "vortane/random.h"
+
+namespace diag = vortane::diag;
 
 namespace {
 
@@ -83,10 +85,8 @@ VORTANE_API int MFAM_uniform_integer(int a) {
 // e, the others keeping their order. A draw of e + 1 (the top draw, once in 32768) falls one
 // past the prefix; it is taken as e, which leaves x[e] where it is and touches nothing outside.
 VORTANE_API int MFAM_shuffle(int n, double* x) {
-  if (n <= 0 || x == nullptr) {
-    std::fputs("MFAM_shuffle arguments error\n", stderr);
-    return 0;
-  }
+  if (n <= 0 || x == nullptr)
+    return diag::fail("MFAM_shuffle arguments error\n");
   seed_with(clock_seconds());
   for (int e = n - 1; e >= 0; --e) {
     int i = MFAM_uniform_integer(e + 1);

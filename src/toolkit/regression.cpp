@@ -20,27 +20,22 @@
 // fit lets Lepskii's procedure choose one partial fit.
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 
+#include "support/diagnostics.hpp"
+#include "support/keywords.hpp"
+#include "toolkit/partial_fits.hpp"
 #include "vortane/grids.h"
 #include "vortane/lepskii.h"
 #include "vortane/regression.h"
 
+namespace diag = vortane::diag;
+
 namespace {
 
-// One diagnostic line, and the failure result.
-int report(const char* line) {
-  std::fputs(line, stderr);
-  return 0;
-}
-
-// Start of partial fit i (1 ... n-1) in the packed arrays.
-std::size_t packed_offset(int i) {
-  const auto k = static_cast<std::size_t>(i);
-  return (k + 2) * (k - 1) / 2;
-}
+using vortane::packed_length;
+using vortane::packed_offset;
 
 // yhat = a x + b and resid = y - yhat on n points; returns the sum of squared residuals.
 double fill_fit(int n, const double* x, const double* y, double a, double b, double* yhat, double* resid) {
@@ -92,22 +87,15 @@ void normalise(int n, double* w) {
 extern "C" {
 
 VORTANE_API int MFAM_lrstr(const char* text, int* kind) {
-  static constexpr const char* kKeywords[] = {"ls", "wls", "pls", "mls", "ml", "lapls"};
-  if (text == nullptr || kind == nullptr) return 0;
-  for (int code = 0; code < static_cast<int>(std::size(kKeywords)); ++code) {
-    if (std::strcmp(text, kKeywords[code]) == 0) {
-      *kind = code;
-      return 1;
-    }
-  }
-  return 0;
+  static constexpr vortane::Keyword table[] = {{"ls", 0}, {"wls", 1}, {"pls", 2}, {"mls", 3}, {"ml", 4}, {"lapls", 5}};
+  return vortane::parse_keyword(text, kind, table);
 }
 
 VORTANE_API int MFAM_lslr(int n, const double* x, const double* y, double* a, double* b, double* yhat,
                           double* resid, double* mse) {
   if (n <= 1 || x == nullptr || y == nullptr || a == nullptr || b == nullptr || yhat == nullptr ||
       resid == nullptr || mse == nullptr)
-    return report("MFAM_lslr arguments error\n");
+    return diag::fail("MFAM_lslr arguments error\n");
   Sums sums;
   for (int i = 0; i < n; ++i) sums.add(x[i], y[i]);
   sums.fit(n, x, y, a, b, yhat, resid, mse);
@@ -118,7 +106,7 @@ VORTANE_API int MFAM_wlslr(int n, const double* x, const double* y, double* a, d
                            double* resid, double* mse, const double* w) {
   if (n <= 1 || x == nullptr || y == nullptr || a == nullptr || b == nullptr || yhat == nullptr ||
       resid == nullptr || mse == nullptr || w == nullptr)
-    return report("MFAM_wlslr arguments error\n");
+    return diag::fail("MFAM_wlslr arguments error\n");
   double swx = 0.0, swy = 0.0, swxx = 0.0, swxy = 0.0;
   for (int i = 0; i < n; ++i) {
     const double wx = w[i] * x[i];
@@ -136,7 +124,7 @@ VORTANE_API int MFAM_wlslr(int n, const double* x, const double* y, double* a, d
 }
 
 VORTANE_API int MFAM_uniform_w(int n, double* w) {
-  if (n <= 0 || w == nullptr) return report("MFAM_uniform_w arguments error\n");
+  if (n <= 0 || w == nullptr) return diag::fail("MFAM_uniform_w arguments error\n");
   const double each = 1.0 / n;
   for (int i = 0; i < n; ++i) w[i] = each;
   return 1;
@@ -144,7 +132,7 @@ VORTANE_API int MFAM_uniform_w(int n, double* w) {
 
 VORTANE_API int MFAM_normal_w(int n, const double* r, double m, double v, double* w) {
   // The residuals are read as well as the weights written: both must be there.
-  if (n <= 0 || w == nullptr || r == nullptr) return report("MFAM_uniform_w arguments error\n");
+  if (n <= 0 || w == nullptr || r == nullptr) return diag::fail("MFAM_uniform_w arguments error\n");
   for (int i = 0; i < n; ++i) {
     const double d = r[i] - m;
     w[i] = std::exp(-(d * d) / (2.0 * v));
@@ -157,12 +145,12 @@ VORTANE_API int MFAM_plslr(int n, const double* x, const double* y, double* a, d
                            double* resid, double* mse, double* w, short I, double m, double v) {
   if (n <= 1 || x == nullptr || y == nullptr || a == nullptr || b == nullptr || yhat == nullptr ||
       mse == nullptr || w == nullptr || I <= 1 || !(v > 0.0))
-    return report("MFAM_plslr arguments error\n");
-  if (!MFAM_uniform_w(n, w)) return report("MFAM_uniform_w error\n");
+    return diag::fail("MFAM_plslr arguments error\n");
+  if (!MFAM_uniform_w(n, w)) return diag::fail("MFAM_uniform_w error\n");
   for (int i = 0; i < I; ++i) {
     double* column = yhat + static_cast<std::size_t>(n) * static_cast<std::size_t>(i);
-    if (!MFAM_wlslr(n, x, y, a + i, b + i, column, resid, mse, w)) return report("MFAM_wlslr error\n");
-    if (!MFAM_normal_w(n, resid, m, v, w)) return report("MFAM_uniform_w error\n");
+    if (!MFAM_wlslr(n, x, y, a + i, b + i, column, resid, mse, w)) return diag::fail("MFAM_wlslr error\n");
+    if (!MFAM_normal_w(n, resid, m, v, w)) return diag::fail("MFAM_uniform_w error\n");
   }
   return 1;
 }
@@ -171,7 +159,7 @@ VORTANE_API int MFAM_mlslr(int n, const double* x, const double* y, double* a, d
                            double* resid, double* mse) {
   if (n <= 1 || x == nullptr || y == nullptr || a == nullptr || b == nullptr || yhat == nullptr ||
       resid == nullptr || mse == nullptr)
-    return report("MFAM_mlslr arguments error\n");
+    return diag::fail("MFAM_mlslr arguments error\n");
   // A single point: the line through the origin.
   a[0] = x[0] != 0.0 ? y[0] / x[0] : 0.0;
   b[0] = 0.0;
@@ -182,14 +170,14 @@ VORTANE_API int MFAM_mlslr(int n, const double* x, const double* y, double* a, d
   sums.add(x[0], y[0]);
   for (int i = 1; i < n; ++i) {
     sums.add(x[i], y[i]);
-    const std::size_t at = packed_offset(i);
+    const std::size_t at = packed_offset(static_cast<std::size_t>(i));
     sums.fit(i + 1, x, y, a + i, b + i, yhat + at, resid + at, mse + i);
   }
   return 1;
 }
 
 VORTANE_API int MFAM_ml_w(int n, const double* v, double* w) {
-  if (n <= 0 || w == nullptr || v == nullptr) return report("MFAM_ml_w arguments error\n");
+  if (n <= 0 || w == nullptr || v == nullptr) return diag::fail("MFAM_ml_w arguments error\n");
   // v[i] to the power 0.5: pow, not sqrt, whose last bit it does not always share.
   for (int i = 0; i < n; ++i) w[i] = std::pow(v[i], 0.5);
   normalise(n, w);
@@ -200,16 +188,16 @@ VORTANE_API int MFAM_mllr(int n, const double* x, const double* y, double* a, do
                           double* resid, double* mse, double* w, const double* sigma2) {
   if (n <= 1 || x == nullptr || y == nullptr || a == nullptr || b == nullptr || yhat == nullptr ||
       resid == nullptr || mse == nullptr || w == nullptr || sigma2 == nullptr)
-    return report("MFAM_mllr arguments error\n");
+    return diag::fail("MFAM_mllr arguments error\n");
   if (MFAM_iszeros(n, sigma2)) {
     // No variances: weigh each point by the error of the partial fit that ends there (point 0,
     // with no fit of its own, gets weight 0).
-    if (!MFAM_mlslr(n, x, y, a, b, yhat, resid, mse)) return report("MFAM_mlslr error\n");
-    if (!MFAM_ml_w(n, mse, w)) return report("MFAM_ml_w error\n");
+    if (!MFAM_mlslr(n, x, y, a, b, yhat, resid, mse)) return diag::fail("MFAM_mlslr error\n");
+    if (!MFAM_ml_w(n, mse, w)) return diag::fail("MFAM_ml_w error\n");
   } else if (!MFAM_ml_w(n, sigma2, w)) {
-    return report("MFAM_ml_w error\n");
+    return diag::fail("MFAM_ml_w error\n");
   }
-  if (!MFAM_wlslr(n, x, y, a, b, yhat, resid, mse, w)) return report("MFAM_wlslr error\n");
+  if (!MFAM_wlslr(n, x, y, a, b, yhat, resid, mse, w)) return diag::fail("MFAM_wlslr error\n");
   return 1;
 }
 
@@ -219,10 +207,10 @@ VORTANE_API int MFAM_laplslr(int n, const double* x, const double* y, double* a,
   if (n <= 1 || x == nullptr || y == nullptr || a == nullptr || b == nullptr || yhat == nullptr ||
       resid == nullptr || mse == nullptr || sigma2 == nullptr || Kc == nullptr || idx == nullptr ||
       lo == nullptr || hi == nullptr || L == nullptr || U == nullptr || !(K >= 0.0))
-    return report("MFAM_laplslr arguments error\n");
-  if (!MFAM_mlslr(n, x, y, a, b, yhat, resid, mse)) return report("MFAM_mlslr error\n");
+    return diag::fail("MFAM_laplslr arguments error\n");
+  if (!MFAM_mlslr(n, x, y, a, b, yhat, resid, mse)) return diag::fail("MFAM_mlslr error\n");
   // The candidates are the slopes of the fits on 2, 3, ..., n points; fit i has index i - 1.
-  if (!MFAM_lap(n - 1, a + 1, sigma2 + 1, K, Kc, idx, lo, hi, L, U)) return report("MFAM_lap error\n");
+  if (!MFAM_lap(n - 1, a + 1, sigma2 + 1, K, Kc, idx, lo, hi, L, U)) return diag::fail("MFAM_lap error\n");
   lo[n - 1] = hi[n - 1] = 0.0;  // one candidate fewer than points: the last entry is not used
 
   // MFAM_lap's index is in 0 ... n-2, so the chosen fit is in 1 ... n-1.
@@ -232,9 +220,9 @@ VORTANE_API int MFAM_laplslr(int n, const double* x, const double* y, double* a,
   b[0] = b[chosen];
   mse[0] = mse[chosen];
 
-  const std::size_t from = packed_offset(chosen);
+  const std::size_t from = packed_offset(static_cast<std::size_t>(chosen));
   const auto kept = static_cast<std::size_t>(chosen) + 1;
-  const std::size_t total = packed_offset(n);
+  const std::size_t total = packed_length(static_cast<std::size_t>(n));
   std::memmove(yhat, yhat + from, kept * sizeof(double));
   std::memmove(resid, resid + from, kept * sizeof(double));
   for (std::size_t k = kept; k < total; ++k) yhat[k] = resid[k] = 0.0;
@@ -246,31 +234,31 @@ VORTANE_API int MFAM_lr(int n, const double* x, const double* y, int kind, doubl
                         double* mse, double* Kc, double* idx, double* lo, double* hi, double* L, double* U) {
   if (n <= 0 || x == nullptr || y == nullptr || a == nullptr || b == nullptr || yhat == nullptr ||
       resid == nullptr || mse == nullptr)
-    return report("MFAM_lr arguments error\n");
+    return diag::fail("MFAM_lr arguments error\n");
   switch (kind) {
     case 0:
-      if (!MFAM_lslr(n, x, y, a, b, yhat, resid, mse)) return report("MFAM_lslr error\n");
+      if (!MFAM_lslr(n, x, y, a, b, yhat, resid, mse)) return diag::fail("MFAM_lslr error\n");
       return 1;
     case 1:
       // An all-zero weight vector stands for "not given": fit with uniform weights.
-      if (MFAM_iszeros(n, w) && !MFAM_uniform_w(n, w)) return report("MFAM_uniform_w error\n");
-      if (!MFAM_wlslr(n, x, y, a, b, yhat, resid, mse, w)) return report("MFAM_wlslr error\n");
+      if (MFAM_iszeros(n, w) && !MFAM_uniform_w(n, w)) return diag::fail("MFAM_uniform_w error\n");
+      if (!MFAM_wlslr(n, x, y, a, b, yhat, resid, mse, w)) return diag::fail("MFAM_wlslr error\n");
       return 1;
     case 2:
-      if (!MFAM_plslr(n, x, y, a, b, yhat, resid, mse, w, I, m, v)) return report("MFAM_plslr error\n");
+      if (!MFAM_plslr(n, x, y, a, b, yhat, resid, mse, w, I, m, v)) return diag::fail("MFAM_plslr error\n");
       return 1;
     case 3:
-      if (!MFAM_mlslr(n, x, y, a, b, yhat, resid, mse)) return report("MFAM_mlslr error\n");
+      if (!MFAM_mlslr(n, x, y, a, b, yhat, resid, mse)) return diag::fail("MFAM_mlslr error\n");
       return 1;
     case 4:
-      if (!MFAM_mllr(n, x, y, a, b, yhat, resid, mse, w, sigma2)) return report("MFAM_mllr error\n");
+      if (!MFAM_mllr(n, x, y, a, b, yhat, resid, mse, w, sigma2)) return diag::fail("MFAM_mllr error\n");
       return 1;
     case 5:
       if (!MFAM_laplslr(n, x, y, a, b, yhat, resid, mse, K, sigma2, Kc, idx, lo, hi, L, U))
-        return report("MFAM_laplslr error\n");
+        return diag::fail("MFAM_laplslr error\n");
       return 1;
     default:
-      return report("MFAM_lr arguments error\n");
+      return diag::fail("MFAM_lr arguments error\n");
   }
 }
 

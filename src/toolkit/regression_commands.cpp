@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "bridge/entry.hpp"
+#include "support/diagnostics.hpp"
+#include "toolkit/partial_fits.hpp"
 #include "vortane/commands.h"
 #include "vortane/lepskii.h"
 #include "vortane/regression.h"
@@ -29,15 +31,6 @@ WorkArray<double> working(std::size_t n, const std::optional<RealInput>& from) {
   WorkArray<double> v(n);
   if (v && from && n > 0) std::memcpy(v.data(), from->data, n * sizeof(double));
   return v;
-}
-
-// Every output starts at 0, so that entries an engine leaves alone read as 0 on the host.
-void clear(const Outputs& out) {
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    Matrix* m = out.record(i);
-    const auto count = static_cast<std::size_t>(MatrixGetHeight(m)) * static_cast<std::size_t>(MatrixGetWidth(m));
-    if (count > 0) std::memset(MatrixGetPr(m), 0, count * sizeof(double));
-  }
 }
 
 enum Kind { kLs = 0, kWls = 1, kPls = 2, kMls = 3, kMl = 4, kLapls = 5 };
@@ -88,8 +81,7 @@ VORTANE_API int VRT_lepskiiap(void) {
   double* hi = out.row(n);
   double* L = out.row(1);
   double* U = out.row(1);
-  if (!out) return cmd.malloc_error();
-  clear(out);
+  if (!out) return cmd.malloc_error();  // outputs start zero-filled: entries an engine leaves read 0
 
   if (!MFAM_lap(static_cast<int>(n), theta->data, sigma2.data(), K, Kc, idx, lo, hi, L, U))
     return cmd.engine_failed("MFAM_lap");
@@ -177,11 +169,10 @@ VORTANE_API int VRT_monolr(void) {
     if (!(variance > 0.0)) return cmd.fail("monolr: The variance of the normal weights: s must be >0.\n");
   }
 
-  // Nothing to fit: the engine refuses it. Ask it before any output exists, since the packed
-  // outputs of the partial fits would have the width (n + 2)(n - 1) / 2 = -1.
+  // Nothing to fit: the engine's refusal, said before any output exists (the packed outputs of
+  // the partial fits have no length for 0 points).
   if (n == 0) {
-    MFAM_lr(0, x->data, y->data, kind, K, nullptr, nullptr, iterations, mean, variance, nullptr, nullptr, nullptr,
-            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    vortane::diag::fail("MFAM_lr arguments error\n");
     return cmd.engine_failed("MFAM_lr");
   }
 
@@ -193,7 +184,7 @@ VORTANE_API int VRT_monolr(void) {
 
   const bool partial = kind == kMls || kind == kMl || kind == kLapls;
   const std::size_t fits = kind == kPls ? static_cast<std::size_t>(iterations) : 1;
-  const std::size_t packed = (n + 2) * (n - 1) / 2;
+  const std::size_t packed = vortane::packed_length(n);
   Outputs out(cmd);
   double* a = out.row(partial ? n : fits);
   double* b = out.row(partial ? n : fits);
@@ -209,8 +200,7 @@ VORTANE_API int VRT_monolr(void) {
     L = out.row(1);
     U = out.row(1);
   }
-  if (!out) return cmd.malloc_error();
-  clear(out);
+  if (!out) return cmd.malloc_error();  // outputs start zero-filled: entries an engine leaves read 0
 
   if (!MFAM_lr(static_cast<int>(n), x->data, y->data, kind, K, sigma2.data(), w.data(), iterations, mean, variance,
                a, b, yhat, resid, mse, Kc, idx, lo, hi, L, U))

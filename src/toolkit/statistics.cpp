@@ -1,16 +1,19 @@
 // Elementary statistics of a sample. Sums run in index order and are scaled by 1/n; the value
 // 1e6 (the missing-value marker) is both the failure result and a refused reference value.
-#include <cstdio>
 
+#include "support/diagnostics.hpp"
 #include "support/missing.hpp"
 #include "vortane/random.h"
+
+namespace diag = vortane::diag;
 
 namespace {
 
 using vortane::kMissing;
 
+// The failure of a statistic: its diagnostic line, then the marker.
 double refuse(const char* message) {
-  std::fputs(message, stderr);
+  diag::write(diag::Stream::error, message);
   return kMissing;
 }
 
