@@ -1,5 +1,5 @@
-// Upper concave hull on 10 000 points: already concave (one slope pass), and with every other
-// point below the curve (one pass per removed point).
+// Upper concave hull on 10 000 points, in one linear scan: a curve that is already concave, and
+// one with every other point below the curve (half the points removed on the way).
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -6,17 +6,13 @@
 #include <string>
 
 #include "sarnel/host.hpp"
-
-extern "C" {
-extern std::int32_t com_[];
-extern std::int32_t vstk_[];
-extern std::int64_t stack_[];
-}
+#include "vortane/host_abi.h"
 
 namespace sarnel::detail {
 
 inline constexpr std::size_t kComWords = 16;
-inline constexpr std::size_t kAddrBase = 12289;  // vstk_[kAddrBase + k] is varAddr[k]
+inline constexpr std::size_t kAddrBase = VORTANE_VSTK_ADDR_BASE;  // vstk_[kAddrBase + k] is varAddr[k]
+inline constexpr int kCommandCount = 42;
 inline constexpr std::size_t kVstkWords = kAddrBase + Host::kMaxVariables + 2;
 inline constexpr std::size_t kStackCapacity = std::size_t{1} << 24;  // 128 MiB of address space
 

@@ -19,8 +19,12 @@ namespace sarnel {
 namespace {
 
 using detail::kAddrBase;
+using detail::kCommandCount;
 
-constexpr std::array<const char*, 43> kNames = {
+// The host's own table of the toolbox's command names, by number, as a host describes a toolbox
+// it loads. It is kept apart from the library's table on purpose, so that the host referees the
+// library's numbering; a test compares the two name by name.
+constexpr std::array<const char*, kCommandCount + 1> kNames = {
     nullptr,     "beep",       "bbch",        "linearlt",     "lepskiiap", "monolr",     "cwt",
     "alphagifs", "sgifs",      "prescalpha",  "fif",          "binom",     "sbinom",     "multim1d",
     "multim2d",  "smultim1d",  "smultim2d",   "readgif",      "FWT",       "IWT",        "WTDwnHi",
@@ -68,7 +72,7 @@ struct Host::Impl {
   }
 
   void reset_top() const {
-    vstk_[1] = held_count();
+    vstk_[VORTANE_VSTK_TOP] = held_count();
     var_addr(held_count() + 1) = held_end;
   }
 };
@@ -86,7 +90,7 @@ Host::Host(std::size_t stack_words, std::string library) : impl_(std::make_uniqu
   impl_->stack_words = stack_words;
 
   std::memset(com_, 0, sizeof(std::int32_t) * detail::kComWords);
-  vstk_[0] = impl_->bottom_var();
+  vstk_[VORTANE_VSTK_BOTTOM] = impl_->bottom_var();
   var_addr(impl_->bottom_var() + 1) = static_cast<std::int32_t>(stack_words + 1);
   var_addr(impl_->bottom_var()) = static_cast<std::int32_t>(stack_words + 1 - permanent);
   impl_->put(canary(), var_addr(impl_->bottom_var()), static_cast<std::int64_t>(stack_words) + 1);
@@ -148,7 +152,7 @@ int Host::command_number(std::string_view name) {
 }
 
 const char* Host::command_name(int number) {
-  return number >= 1 && number <= 42 ? kNames[static_cast<std::size_t>(number)] : nullptr;
+  return number >= 1 && number <= kCommandCount ? kNames[static_cast<std::size_t>(number)] : nullptr;
 }
 
 Result Host::call(std::string_view command, const std::vector<Value>& inputs, int nout) {
@@ -174,18 +178,18 @@ Result Host::call_refs(int number, const std::vector<const Value*>& inputs, int 
     var_addr(first + k) = at;
     at = h.put(*inputs[static_cast<std::size_t>(k)], at, var_addr(h.bottom_var()));
   }
-  vstk_[1] = first + nin - 1;
+  vstk_[VORTANE_VSTK_TOP] = first + nin - 1;
   var_addr(first + nin) = at;
-  com_[8] = number;
-  com_[10] = nout;
-  com_[11] = nin;
+  com_[VORTANE_COM_COMMAND] = number;
+  com_[VORTANE_COM_OUTCOUNT] = nout;
+  com_[VORTANE_COM_INCOUNT] = nin;
 
   Result r;
-  r.top_before = vstk_[1];
+  r.top_before = vstk_[VORTANE_VSTK_TOP];
   take_console();
   take_errors();
   h.interf();
-  r.top_after = vstk_[1];
+  r.top_after = vstk_[VORTANE_VSTK_TOP];
   r.errors = take_errors();
   r.console = take_console();
   if (r.errors.empty()) {

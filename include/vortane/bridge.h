@@ -30,7 +30,8 @@ VORTANE_API int StkAvail(void);
 /* Writes "ERROR IN INTERFACE ROUTINE" to the host console and raises the host error. */
 VORTANE_API int InterfError(const char *message);
 
-/* Records. MatrixCreate types: "real", "complex", "sys-string". */
+/* Records. MatrixCreate types: "real", "complex", "sys-string"; every record it makes is
+   zero-filled (all parts of a numeric record read 0.0, a string's codes read 0). */
 VORTANE_API Matrix *MatrixCreate(int height, int width, const char *type);
 VORTANE_API Matrix *MatrixCreateString(const char *text);
 /* First string of a string record as a NUL-terminated text; release it with MatrixFree. */

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "bridge/call_state.hpp"
+#include "bridge/records.hpp"
 
 namespace vortane::entry {
 
@@ -66,10 +67,14 @@ bool Command::outputs_between(int lo, int hi, const char* too_few, const char* t
   return true;
 }
 
+int Command::no_input(int k) const noexcept {
+  return failf("%s: internal error: input %d was read but not given\n", name_, k + 1);
+}
+
 std::optional<RealInput> Command::numeric(int k, const char* not_numeric) const noexcept {
   const Matrix* m = input(k);
   if (m == nullptr) {
-    malloc_error();
+    no_input(k);
     return std::nullopt;
   }
   if (!MatrixIsNumeric(m)) {
@@ -79,7 +84,7 @@ std::optional<RealInput> Command::numeric(int k, const char* not_numeric) const 
   RealInput in;
   in.height = MatrixGetHeight(m);
   in.width = MatrixGetWidth(m);
-  in.data = reinterpret_cast<const double*>(reinterpret_cast<const char*>(m) + 16);
+  in.data = bridge::numeric_data(m);
   return in;
 }
 
@@ -106,7 +111,7 @@ std::optional<double> Command::scalar(int k, const char* not_numeric, const char
 Text Command::string(int k, const char* not_string) const noexcept {
   const Matrix* m = input(k);
   if (m == nullptr) {
-    malloc_error();
+    no_input(k);
     return nullptr;
   }
   if (!MatrixIsString(m)) {

@@ -92,6 +92,10 @@ class Command {
   const char* name() const noexcept { return name_; }
 
  private:
+  // Reading input k (0-based) that the call does not have is a fault of the entry function,
+  // which must check present(k) or the input count first.
+  int no_input(int k) const noexcept;
+
   const char* name_;
   const char* separator_;
 };
@@ -112,9 +116,9 @@ class Outputs {
  public:
   static constexpr std::size_t kCapacity = 16;
 
-  explicit Outputs(const Command& cmd) noexcept : cmd_(cmd) {}
+  explicit Outputs(const Command&) noexcept {}
 
-  // A rows x cols real matrix; its data, or null when it could not be created.
+  // A rows x cols real matrix, zero-filled; its data, or null when it could not be created.
   double* real(int rows, int cols) noexcept;
   double* row(std::size_t n) noexcept;
   // A record created by the caller (a string, a complex matrix); null marks a failed creation.
@@ -128,7 +132,6 @@ class Outputs {
   void push() noexcept;
 
  private:
-  const Command& cmd_;
   std::array<Record, kCapacity> records_{};
   std::size_t count_ = 0;
   bool ok_ = true;

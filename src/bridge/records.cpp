@@ -67,7 +67,7 @@ VORTANE_API Matrix* MatrixCreate(int height, int width, const char* type) {
   if (std::strcmp(type, "real") == 0 || std::strcmp(type, "complex") == 0) {
     const bool is_complex = type[0] == 'c';
     if (height < 0 || width < 0) return nullptr;
-    Matrix* m = allocate_record(16 + (is_complex ? 16 : 8) * count);
+    Matrix* m = allocate_record(std::int64_t{kNumericDataOffset} + (is_complex ? 16 : 8) * count);
     if (m == nullptr) return nullptr;
     std::int32_t* w = words(m);
     w[0] = kNumeric;
@@ -181,7 +181,7 @@ VORTANE_API double* MatrixGetPr(Matrix* record) {
     InterfError("MatrixGetPr : Matrix is not numeric\n");
     return nullptr;
   }
-  return reinterpret_cast<double*>(reinterpret_cast<char*>(record) + 16);
+  return numeric_data(record);
 }
 
 VORTANE_API double* MatrixGetPi(Matrix* record) {
@@ -194,7 +194,7 @@ VORTANE_API double* MatrixGetPi(Matrix* record) {
     InterfError("MatrixGetPi : Matrix is must be complex\n");
     return nullptr;
   }
-  return reinterpret_cast<double*>(reinterpret_cast<char*>(record) + 16) + std::int64_t{w[1]} * w[2];
+  return numeric_data(record) + std::int64_t{w[1]} * w[2];
 }
 
 VORTANE_API double MatrixGetScalar(const Matrix* record) {
@@ -203,7 +203,7 @@ VORTANE_API double MatrixGetScalar(const Matrix* record) {
     return 0.0;
   }
   double x;
-  std::memcpy(&x, reinterpret_cast<const char*>(record) + 16, sizeof x);
+  std::memcpy(&x, numeric_data(record), sizeof x);
   return x;
 }
 
@@ -219,7 +219,7 @@ VORTANE_API void MatrixTranspose(Matrix* record) {
     InterfError("MatrixTranspose : Not enough memory to allocate the buffer\nTry to quit applications\n");
     return;
   }
-  double* part = reinterpret_cast<double*>(reinterpret_cast<char*>(record) + 16);
+  double* part = numeric_data(record);
   const int parts = w[3] == 1 ? 2 : 1;
   for (int p = 0; p < parts; ++p, part += count) {
     for (std::int64_t i = 0; i < m; ++i)

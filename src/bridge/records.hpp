@@ -13,6 +13,13 @@ enum RecordType : std::int32_t { kNumeric = 1, kString = 10, kList = 15 };
 inline std::int32_t* words(Matrix* m) { return reinterpret_cast<std::int32_t*>(m); }
 inline const std::int32_t* words(const Matrix* m) { return reinterpret_cast<const std::int32_t*>(m); }
 
+// A numeric record's data: its real parts start after the four header words.
+inline constexpr std::size_t kNumericDataOffset = 16;
+inline double* numeric_data(Matrix* m) { return reinterpret_cast<double*>(reinterpret_cast<char*>(m) + kNumericDataOffset); }
+inline const double* numeric_data(const Matrix* m) {
+  return reinterpret_cast<const double*>(reinterpret_cast<const char*>(m) + kNumericDataOffset);
+}
+
 // Header size in bytes of a list of n elements: n + 3 words padded to whole 8-byte words.
 inline std::int64_t list_header_bytes(std::int64_t n) { return (n + 4) / 2 * 8; }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host_fixture.hpp"
+#include "vortane/commands.h"
 
 namespace {
 
@@ -37,6 +38,20 @@ TEST_F(Dispatcher, CommandsNotBuiltSaySo) {
       EXPECT_EQ(r.errors[0], name + ": this command is not available yet\n");
     }
   }
+}
+
+// The host keeps its own table of names; it must agree with the library's, name by name.
+TEST(CommandTable, HostAndLibraryAgreeOnEveryNumber) {
+  int count = 0;
+#define VORTANE_CHECK_ROW(number, name)                                   \
+  EXPECT_STREQ(sarnel::Host::command_name(number), #name) << number;      \
+  EXPECT_EQ(sarnel::Host::command_number(#name), number) << #name;        \
+  ++count;
+  VORTANE_COMMAND_LIST(VORTANE_CHECK_ROW)
+#undef VORTANE_CHECK_ROW
+  EXPECT_EQ(count, 42);
+  EXPECT_EQ(sarnel::Host::command_name(0), nullptr);
+  EXPECT_EQ(sarnel::Host::command_name(43), nullptr);
 }
 
 TEST_F(Dispatcher, CommandNamesAndNumbers) {
