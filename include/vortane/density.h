@@ -5,6 +5,7 @@
 #define VORTANE_DENSITY_H
 
 #include "vortane/export.h"
+#include "vortane/missing.h"
 
 VORTANE_BEGIN_DECLS
 
@@ -40,7 +41,7 @@ VORTANE_API int MFAM_adaptation(int n, const double *x, int nb, double *binwidth
 VORTANE_API int MFAM_kpdf(int n, double *x, int kernel, int J, double *h, int rule, double *points,
                           double *density);
 /* Sorts x and writes its distinct values, their counts and the widths values[k] - values[k-1]
-   (widths[0] = 0) for k < *nb; the marker 1e6 takes every sample from it upwards into its
+   (widths[0] = 0) for k < *nb; the marker VORTANE_MISSING takes every sample from it upwards into its
    class. Arrays of n entries; NaN samples are refused. */
 VORTANE_API int MFAM_histogram(int n, double *x, int *nb, double *values, int *counts, double *widths);
 /* Kernel-smoothed histogram: the classes of MFAM_histogram except the first and the last,

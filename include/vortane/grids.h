@@ -5,6 +5,7 @@
 #define VORTANE_GRIDS_H
 
 #include "vortane/export.h"
+#include "vortane/missing.h"
 
 VORTANE_BEGIN_DECLS
 
@@ -61,7 +62,7 @@ VORTANE_API int MFAM_weights(short b, double *w);
 /* The same for bx * by weights stored row by row, w[by i + j]. */
 VORTANE_API int MFAM_weights2d(short bx, short by, double *w);
 
-/* Extrema of x, skipping the marker 1e6, started from *min = 20 and *max = -20 (so clamped). */
+/* Extrema of x, skipping the marker VORTANE_MISSING, started from *min = 20 and *max = -20 (so clamped). */
 VORTANE_API int MFAM_min_max(int n, const double *x, double *min, double *max);
 /* Extrema of |x[i] - x[i+1]| over pairs free of the marker, folded into the caller's *min and
    *max (not initialised here). */

@@ -12,6 +12,7 @@
 #define VORTANE_RANDOM_H
 
 #include "vortane/export.h"
+#include "vortane/missing.h"
 
 #if defined(__GNUC__)
 #define VORTANE_SYMBOL(name) __asm__(#name)
@@ -45,8 +46,8 @@ VORTANE_API int MFAM_uniform_integer(int a);
    "MFAM_shuffle arguments error" when n <= 0 or x is null. */
 VORTANE_API int MFAM_shuffle(int n, double *x);
 
-/* Statistics: sums in index order times 1/n. Each returns 1e6 after "<name> arguments error"
-   when n <= 0, an array is null, or a reference value is 1e6. */
+/* Statistics: sums in index order times 1/n. Each returns VORTANE_MISSING (1e6) after "<name> arguments error"
+   when n <= 0, an array is null, or a reference value is VORTANE_MISSING. */
 /* (1/n) sum x[i]. */
 VORTANE_API double MFAM_mean(int n, const double *x);
 /* (1/n) sum (x[i] - m)^2. */
