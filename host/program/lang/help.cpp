@@ -51,7 +51,7 @@ const Doc kDocs[] = {
      "  up to 3:\n  wt      coefficients, Nscales x N (complex for Morlet), row i for scale i\n"
      "  scales  the scales, 1 to Fmax/Fmin (row)\n  freqs   the frequencies, Fmax down to Fmin (row)\n"},
     {"alphagifs", "iterated function systems", "Hölder exponents of a signal estimated through a generalised IFS",
-     "  signal  real vector\n  limit   \"slope\", \"cesaro\" or \"nocesaro\"\n",
+     "  signal  real vector (at least 4 samples)\n  limit   \"slope\", \"cesaro\" or \"nocesaro\"\n",
      "  up to 2:\n  alpha   exponents (column of 2^J)\n  c       GIFS coefficients (column of 2^J - 2)\n"},
     {"sgifs", "iterated function systems", "synthesis of a function from a stochastic generalised IFS",
      "  points  3 x 2 interpolation points\n  c       2 mean contraction coefficients c0, c1\n"
