@@ -54,4 +54,3 @@ VORTANE_PENDING(stable_cov)
 
 // image
 VORTANE_PENDING(holder2d)
-VORTANE_PENDING(readgif)
