@@ -116,7 +116,8 @@ const Doc kDocs[] = {
      "  f_x             samples (vector)\n  [S_min S_max J] [optional] box sizes and number of scales (default [5 5 1])\n"
      "  progstr         [optional] scale progression \"lin\", \"log\" (default), \"dec\"\n"
      "  oscstr          [optional] \"osc\" (default), \"oscdelta\", \"linfty\", \"l<p>\" (Lp norm)\n",
-     "  alpha   J x N exponents, row j for scale eta_j\n  eta     [2nd] normalised scales (row)\n"},
+     "  alpha   J x N exponents, row j for scale eta_j (1e6 where none can be computed)\n"
+     "  eta     [2nd] normalised scales (row)\n"},
     {"fcfg1d", "coarse-grained analysis", "large-deviation spectrum of a function",
      "  f_x             samples (vector)\n  [S_min S_max J] [optional] (default [5 5 1])\n  progstr         [optional] \"log\"\n"
      "  oscstr          [optional] \"osc\"\n  N               [optional] grid size Na (default 100)\n"

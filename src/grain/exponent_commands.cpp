@@ -1,0 +1,107 @@
+// Commands mch1d (coarse-grained Hoelder exponents of a measure) and fch1d (of a function).
+#include <cstddef>
+#include <cstdio>
+#include <optional>
+
+#include "bridge/entry.hpp"
+#include "vortane/bridge.h"
+#include "vortane/commands.h"
+#include "vortane/exponents.h"
+#include "vortane/grids.h"
+#include "vortane/oscillation.h"
+
+namespace {
+
+using vortane::entry::Command;
+using vortane::entry::Outputs;
+
+// A message of the command, "<name>: <text>".
+class Message {
+ public:
+  Message(const Command& cmd, const char* text) noexcept { std::snprintf(text_, sizeof text_, "%s: %s", cmd.name(), text); }
+  operator const char*() const noexcept { return text_; }
+
+ private:
+  char text_[160];
+};
+
+struct Scales {
+  double s_min;
+  double s_max;
+  short J;
+};
+
+// The optional vector [S_min S_max J] at input k, with its checks in order.
+std::optional<Scales> read_scales(const Command& cmd, int k, Scales given) {
+  if (cmd.present(k)) {
+    auto v = cmd.real(k, Message(cmd, "The vector: [S_min S_max J] must be a numeric matrix\n"),
+                      Message(cmd, "The vector: [S_min S_max J] must be a real matrix\n"));
+    if (!v) return std::nullopt;
+    if (v->length() != 3) return cmd.fail(Message(cmd, "The vector: [S_min S_max J] is illegal\n")), std::nullopt;
+    given = {(*v)[0], (*v)[1], vortane::entry::count16((*v)[2])};
+  }
+  if (!(given.s_min >= 1.0)) return cmd.fail(Message(cmd, "The minimum size: S_min must be >=1.\n")), std::nullopt;
+  if (!(given.s_max >= given.s_min))
+    return cmd.fail(Message(cmd, "The maximum size: S_max must be >=S_min\n")), std::nullopt;
+  if (given.J < 1) return cmd.fail(Message(cmd, "The # of scales: J must be >=1\n")), std::nullopt;
+  return given;
+}
+
+// The optional keyword at input k, parsed by parse into *code (left at its default when absent).
+bool read_keyword(const Command& cmd, int k, const char* name, int (*parse)(const char*, int*), int* code) {
+  if (!cmd.present(k)) return true;
+  char not_string[96], illegal[96];
+  std::snprintf(not_string, sizeof not_string, "%s: The string: %s must be a string\n", cmd.name(), name);
+  std::snprintf(illegal, sizeof illegal, "%s: The string: %s is illegal\n", cmd.name(), name);
+  auto text = cmd.string(k, not_string);
+  if (!text) return false;
+  if (!parse(text.get(), code)) return cmd.fail(illegal), false;
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+VORTANE_API int VRT_fch1d(void) {
+  Command cmd("fch1d");
+  if (!cmd.inputs_between(1, 4, "fch1d: You must give at least 1 input argument\n",
+                          "fch1d: You must give at most 4 input arguments\n"))
+    return 0;
+  if (!cmd.outputs_between(1, 2, "fch1d: You must give at least 1 output argument\n",
+                           "fch1d: You must give at most 2 output arguments\n"))
+    return 0;
+
+  auto f = cmd.real(0, "fch1d: The function: f_x must be a numeric matrix\n",
+                    "fch1d: The function: f_x must be a real matrix\n");
+  if (!f) return 0;
+  const std::size_t n = f->length();
+  if (n == 0) return cmd.fail("fch1d: The size of function f_x: must be >0\n");
+  const auto N = static_cast<int>(n);
+
+  const auto scales = read_scales(cmd, 1, {5.0, 5.0, 1});
+  if (!scales) return 0;
+  int prog = 1;
+  if (!read_keyword(cmd, 2, "progstr", MFAM_progstr, &prog)) return 0;
+  int osc = 0;
+  double p = 2.0;
+  if (cmd.present(3)) {
+    auto text = cmd.string(3, "fch1d: The string: oscstr must be a string\n");
+    if (!text) return 0;
+    if (!MFAM_oscstr(text.get(), &osc, &p)) return cmd.fail("fch1d: The string: oscstr is illegal\n");
+  }
+  if (!(p >= 1.0)) return cmd.fail("fch1d: The parameter: p must be >=1.\n");
+
+  // The abscissae would be a third output, which this command never gives: not computed.
+  Outputs out(cmd);
+  double* alpha = out.real(N, scales->J);
+  double* eta = out.row(static_cast<std::size_t>(scales->J));
+  if (!out) return cmd.malloc_error();
+  if (!MFAG_fch1d(N, nullptr, f->data, scales->J, scales->s_min, scales->s_max, prog, osc, p, alpha, eta))
+    return cmd.engine_failed("MFAG_fch1d");
+  MatrixTranspose(out.record(0));
+  out.push();
+  return 1;
+}
+
+}  // extern "C"

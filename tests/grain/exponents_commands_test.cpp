@@ -1,0 +1,154 @@
+// The commands fch1d and mch1d through the stand-in host: defaults, outputs in order and shape
+// (one row per scale), rows against columns, fewer outputs than produced, keywords, and every
+// check with its message.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "host_fixture.hpp"
+#include "vortane/exponents.h"
+#include "vortane/missing.h"
+
+namespace {
+
+using vortane::testing::CommandTest;
+using vortane::testing::Value;
+using Vec = std::vector<double>;
+
+constexpr double kMarker = VORTANE_MISSING;
+
+struct Check {
+  std::vector<Value> in;
+  int nout;
+  const char* message;
+};
+
+class ExponentCommand : public CommandTest {
+ protected:
+  void expect_refusals(const char* command, const std::vector<Check>& checks) {
+    for (const auto& c : checks) {
+      testing::internal::CaptureStderr();
+      auto r = call(command, c.in, c.nout);
+      testing::internal::GetCapturedStderr();
+      EXPECT_EQ(error_of(r), c.message) << c.in.size() << " inputs, " << c.nout << " outputs";
+      EXPECT_TRUE(r.outputs.empty()) << c.message;
+    }
+  }
+};
+
+// A bumpy function of n samples.
+Vec bumps(int n) {
+  Vec f(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) f[static_cast<std::size_t>(i)] = std::sin(0.3 * i) + 0.01 * i * i;
+  return f;
+}
+
+// The engine's exponents (block-major, N per scale) and scales, for comparison.
+void fch1d_engine(const Vec& f, double s_min, double s_max, short J, int prog, int osc, double p, Vec& alpha,
+                  Vec& eta) {
+  const int n = static_cast<int>(f.size());
+  alpha.assign(f.size() * static_cast<std::size_t>(J), 0.0);
+  eta.assign(static_cast<std::size_t>(J), 0.0);
+  ASSERT_EQ(MFAG_fch1d(n, nullptr, f.data(), J, s_min, s_max, prog, osc, p, alpha.data(), eta.data()), 1);
+}
+
+// Row j of a J x n result against block j of the engine's output.
+void expect_rows_are_blocks(const Value& out, const Vec& blocks, int J, int n) {
+  ASSERT_EQ(out.rows, J);
+  ASSERT_EQ(out.cols, n);
+  for (int j = 0; j < J; ++j)
+    for (int i = 0; i < n; ++i)
+      ASSERT_EQ(out.at(j, i), blocks[static_cast<std::size_t>(j * n + i)]) << "row " << j << ", column " << i;
+}
+
+class Fch1d : public ExponentCommand {};
+
+TEST_F(Fch1d, DefaultsGiveOneScaleOfFiveSamples) {
+  const Vec f = bumps(16);
+  Vec alpha, eta;
+  fch1d_engine(f, 5, 5, 1, 1, 0, 2, alpha, eta);
+  for (const Value& in : {Value::row(f), Value::column(f)}) {
+    auto r = call("fch1d", {in}, 2);
+    ASSERT_TRUE(r.ok()) << error_of(r);
+    ASSERT_EQ(r.outputs.size(), 2u);
+    expect_rows_are_blocks(r.outputs[0], alpha, 1, 16);
+    EXPECT_EQ(r.outputs[1], Value::row({5.0 / 16}));
+  }
+  auto one = call("fch1d", {Value::row(f)}, 1);
+  ASSERT_TRUE(one.ok()) << error_of(one);
+  ASSERT_EQ(one.outputs.size(), 1u);
+  expect_rows_are_blocks(one.outputs[0], alpha, 1, 16);
+}
+
+TEST_F(Fch1d, OneRowPerScaleForEachQuantity) {
+  const Vec f = bumps(40);
+  const Value scales = Value::row({2, 10, 3});
+  struct Row {
+    const char* prog;
+    int prog_code;
+    const char* osc;
+    int osc_code;
+    double p;
+  } rows[] = {{"lin", 0, "osc", 0, 2},    {"log", 1, "oscdelta", 2, 2}, {"lin", 0, "linfty", 3, 2},
+              {"log", 1, "l1.5", 4, 1.5}, {"lin", 0, "l3", 4, 3}};
+  for (const Row& row : rows) {
+    Vec alpha, eta;
+    fch1d_engine(f, 2, 10, 3, row.prog_code, row.osc_code, row.p, alpha, eta);
+    auto r = call("fch1d", {Value::column(f), scales, Value::string(row.prog), Value::string(row.osc)}, 2);
+    ASSERT_TRUE(r.ok()) << error_of(r);
+    expect_rows_are_blocks(r.outputs[0], alpha, 3, 40);
+    EXPECT_EQ(r.outputs[1], Value::row(eta)) << row.osc;
+  }
+  // J is truncated toward zero and kept to 16 bits: 3.9 and 65539 both give 3 scales.
+  for (double J : {3.9, 65539.0}) {
+    auto r = call("fch1d", {Value::row(f), Value::column({2, 10, J})}, 2);
+    ASSERT_TRUE(r.ok()) << error_of(r);
+    EXPECT_EQ(r.outputs[1].cols, 3) << J;
+  }
+  // On a constant function no exponent can be computed.
+  auto flat = call("fch1d", {Value::row(Vec(20, 1.5)), Value::row({1, 4, 2})}, 1);
+  ASSERT_TRUE(flat.ok()) << error_of(flat);
+  for (double a : flat.outputs[0].re) EXPECT_EQ(a, kMarker);
+}
+
+TEST_F(Fch1d, ChecksAndMessages) {
+  const Value f = Value::row(bumps(8));
+  const Value text = Value::string("osc");
+  const Value cplx = Value::complex_matrix(1, 3, {1, 2, 1}, {0, 1, 0});
+  const Value ok = Value::row({1, 2, 2});
+  const std::vector<Check> checks = {
+      {{}, 1, "fch1d: You must give at least 1 input argument\n"},
+      {{f, ok, Value::string("log"), text, text}, 1, "fch1d: You must give at most 4 input arguments\n"},
+      {{f}, 0, "fch1d: You must give at least 1 output argument\n"},
+      {{f}, 3, "fch1d: You must give at most 2 output arguments\n"},
+      {{text}, 1, "fch1d: The function: f_x must be a numeric matrix\n"},
+      {{cplx}, 1, "fch1d: The function: f_x must be a real matrix\n"},
+      {{Value::matrix(1, 0, {})}, 1, "fch1d: The size of function f_x: must be >0\n"},
+      {{Value::matrix(0, 0, {})}, 1, "fch1d: The size of function f_x: must be >0\n"},
+      {{f, text}, 1, "fch1d: The vector: [S_min S_max J] must be a numeric matrix\n"},
+      {{f, cplx}, 1, "fch1d: The vector: [S_min S_max J] must be a real matrix\n"},
+      {{f, Value::row({1, 2})}, 1, "fch1d: The vector: [S_min S_max J] is illegal\n"},
+      {{f, Value::row({0.5, 2, 2})}, 1, "fch1d: The minimum size: S_min must be >=1.\n"},
+      {{f, Value::row({NAN, 2, 2})}, 1, "fch1d: The minimum size: S_min must be >=1.\n"},
+      {{f, Value::row({3, 2, 2})}, 1, "fch1d: The maximum size: S_max must be >=S_min\n"},
+      {{f, Value::row({1, 2, 0.9})}, 1, "fch1d: The # of scales: J must be >=1\n"},
+      {{f, Value::row({1, 2, 65536})}, 1, "fch1d: The # of scales: J must be >=1\n"},
+      {{f, ok, ok}, 1, "fch1d: The string: progstr must be a string\n"},
+      {{f, ok, Value::string("LOG")}, 1, "fch1d: The string: progstr is illegal\n"},
+      {{f, ok, Value::string("log"), ok}, 1, "fch1d: The string: oscstr must be a string\n"},
+      {{f, ok, Value::string("log"), Value::string("Osc")}, 1, "fch1d: The string: oscstr is illegal\n"},
+      {{f, ok, Value::string("log"), Value::string("l0.5")}, 1, "fch1d: The parameter: p must be >=1.\n"},
+      {{f, ok, Value::string("log"), Value::string("l")}, 1, "fch1d: The parameter: p must be >=1.\n"},
+      // Four samples with the default [5 5 1]: the box size exceeds the signal.
+      {{Value::row({1, 2, 3, 4})}, 1, "fch1d: Call of the C function MFAG_fch1d failed\n"},
+      {{f, Value::row({2, 9, 2})}, 2, "fch1d: Call of the C function MFAG_fch1d failed\n"},
+  };
+  expect_refusals("fch1d", checks);
+  // "linfty" leaves p at 2 and does not use it.
+  auto r = call("fch1d", {f, ok, Value::string("log"), Value::string("linfty")}, 1);
+  EXPECT_TRUE(r.ok()) << error_of(r);
+}
+
+}  // namespace
