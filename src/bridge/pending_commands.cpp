@@ -7,7 +7,6 @@
   VORTANE_API int VRT_##name(void) { return vortane::entry::not_available(#name); }
 
 // cascades
-VORTANE_PENDING(binom)
 VORTANE_PENDING(sbinom)
 VORTANE_PENDING(multim1d)
 VORTANE_PENDING(multim2d)

@@ -67,7 +67,7 @@ const Doc kDocs[] = {
      "  x       abscissae (column of T)\n  y       values (column of T)\n"},
     {"binom", "cascades", "binomial cascades and their theoretical quantities",
      "  p0      weight, 0 < p0 < 1\n  str     mode:\n"
-     "          \"meas\" \"cdf\" \"pdf\" (and \"shuf...\"): then n, the resolution\n"
+     "          \"meas\" \"cdf\" \"pdf\" (and \"shuf...\"): then n, the resolution (2^n cells, n <= 30)\n"
      "          \"pertmeas\" \"pertcdf\" \"pertpdf\": then n, epsilon\n"
      "          \"lump...\" \"sum...\" (meas/cdf/pdf): then n, q0; \"lumppert...\" \"sumpert...\": then n, q0, epsilon\n"
      "          \"part\": then vn (resolutions), q (exponents)\n"

@@ -1,0 +1,57 @@
+// What the cascade commands share: reading resolutions and point counts, refusing cell counts
+// beyond the cells' 32-bit indices before anything is allocated, and turning a synthesized
+// measure into the form its mode asks for (the measure, its distribution function, its density)
+// with the cells' left ends.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "bridge/entry.hpp"
+#include "support/work_array.hpp"
+
+namespace vortane::cascades {
+
+using entry::Command;
+using entry::RealInput;
+
+// The last word of a synthesis mode: "...meas", "...cdf" or "...pdf".
+enum class Form { measure, cdf, pdf };
+
+// Input k as a resolution: a numeric scalar (complex ones fail the scalar test), truncated to
+// an integer and then to 16 bits. A value that is not finite is refused with "<cmd>: The
+// resolution: n must be finite", one beyond the 32-bit range with "<cmd>: The resolution: n is
+// too large: the cells do not fit in memory".
+std::optional<short> read_resolution(const Command& cmd, int k, const char* not_numeric, const char* not_scalar);
+
+// Refuses cells == kTooManyCells with "<cmd>: The resolution: n is too large: the cells do not
+// fit in memory"; true when the count can be created.
+bool cells_fit(const Command& cmd, std::int64_t cells);
+
+// Input k as a number of points N: a numeric scalar truncated to 16 bits (NaN counts as 0, which
+// the spectrum routines refuse).
+std::optional<short> read_point_count(const Command& cmd, int k, const char* not_numeric, const char* not_scalar);
+
+// Input k as a real vector (a matrix whose smaller dimension is 1), with the three messages.
+std::optional<RealInput> read_vector(const Command& cmd, int k, const char* not_numeric, const char* not_real,
+                                     const char* not_vector);
+
+// The resolutions vn as 16-bit counts (NaN counts as 0); a failed allocation is reported as
+// "<cmd>: malloc error" and gives an empty array.
+WorkArray<short> read_resolutions(const Command& cmd, const RealInput& vn);
+
+// The form of a 1D measure of `cells` cells: running sums (cdf) or times the cell count (pdf);
+// x, when given, receives the cells' left ends i / cells.
+void finish_1d(Form form, double* mu, double* x, std::size_t cells);
+
+// The form of a 2D measure stored as `rows` = by^n rows of `cols` = bx^n columns: the 2D running
+// sums F(l, j) = sum of the cells at rows <= l and columns <= j (cdf), or times rows * cols (pdf);
+// x and y, when given, receive the left ends j / cols and l / rows.
+void finish_2d(Form form, double* mu, double* x, double* y, std::size_t rows, std::size_t cols);
+
+// Generalized dimensions D[j] = tau[j] / (q[j] - 1); at q[j] = 1 exactly, the limit there,
+// the information dimension at_one.
+void dimensions(std::size_t nq, const double* q, const double* tau, double at_one, double* D);
+
+}  // namespace vortane::cascades
