@@ -1,6 +1,6 @@
 // GIFS routines against the number of samples (2^J + 1): the Hölder estimators (coefficients,
-// then the exponents by each limit) and the command alphagifs on 2^16 + 1 samples through the
-// host. The cost per sample should stay flat as J grows.
+// then the exponents by each limit), the command alphagifs on 2^16 + 1 samples and the command
+// sgifs from 12 to 18 levels through the host. The cost per sample should stay flat as J grows.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -65,5 +65,21 @@ void BM_AlphagifsCommand(benchmark::State& state) {
   state.SetLabel(kLimits[state.range(0)]);
 }
 BENCHMARK(BM_AlphagifsCommand)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// sgifs at N levels (2^N + 1 points) through the host, uniform law; 16 levels is the reference.
+void BM_SgifsCommand(benchmark::State& state) {
+  const sarnel::Value points = sarnel::Value::matrix_rows({{0, 0}, {0.5, 1}, {1, 0.2}});
+  const sarnel::Value c = sarnel::Value::row({0.7, -0.6});
+  const sarnel::Value levels = sarnel::Value::scalar(static_cast<double>(state.range(0)));
+  for (auto _ : state) {
+    auto r = host().call_refs(8, {&points, &c, &levels}, 3);
+    if (!r.ok()) state.SkipWithError(r.errors[0].c_str());
+    benchmark::DoNotOptimize(r.outputs.data());
+  }
+  const std::size_t points_made = (std::size_t{1} << state.range(0)) + 1;
+  state.SetComplexityN(static_cast<benchmark::IterationCount>(points_made));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(points_made));
+}
+BENCHMARK(BM_SgifsCommand)->DenseRange(12, 18, 2)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

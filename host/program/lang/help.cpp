@@ -55,15 +55,15 @@ const Doc kDocs[] = {
      "  up to 2:\n  alpha   exponents (column of 2^J)\n  c       GIFS coefficients (column of 2^J - 2)\n"},
     {"sgifs", "iterated function systems", "synthesis of a function from a stochastic generalised IFS",
      "  points  3 x 2 interpolation points\n  c       2 mean contraction coefficients c0, c1\n"
-     "  N       [optional] number of levels (default 10)\n  law     [optional] \"uniform\" (default) or \"normal\"\n"
+     "  N       [optional] number of levels, >= 1 (default 10)\n  law     [optional] \"uniform\" (default) or \"normal\"\n"
      "  h       [optional] variance exponent (default 1)\n",
      "  x       abscissae (column of 2^N + 1)\n  y       values (column of 2^N + 1)\n  c       drawn factors (column of 2^N - 2)\n"},
     {"prescalpha", "iterated function systems", "synthesis of a function with a prescribed Hölder function",
-     "  points  3 x 2 interpolation points\n  alpha   2^N - 2 exponents (vector)\n  N       [optional] number of levels (default 10)\n",
+     "  points  3 x 2 interpolation points\n  alpha   2^N - 2 exponents (vector)\n  N       [optional] number of levels, >= 1 (default 10)\n",
      "  x       abscissae (column of 2^N + 1)\n  y       values (column of 2^N + 1)\n"},
     {"fif", "iterated function systems", "fractal interpolation function",
      "  points  H x 2 interpolation points (H >= 2)\n  d       H - 1 vertical factors\n"
-     "  T       [optional] number of points to draw (default 2048)\n  kind    [optional] \"affine\" (default) or \"sinusoidal\"\n",
+     "  T       [optional] number of points to draw, >= 0 (default 2048; the generator is seeded with the time)\n  kind    [optional] \"affine\" (default) or \"sinusoidal\"\n",
      "  x       abscissae (column of T)\n  y       values (column of T)\n"},
     {"binom", "cascades", "binomial cascades and their theoretical quantities",
      "  p0      weight, 0 < p0 < 1\n  str     mode:\n"
