@@ -101,13 +101,15 @@ const Doc kDocs[] = {
      "  file    file name (\"<\" reads the standard input)\n",
      "  image   height x width colour indices (0 to 255), row 1 at the top\n  cmap    [2nd] colour table, ncolors x 3 (red, green, blue, 0 to 255)\n"},
     {"FWT", "wavelets", "forward discrete wavelet transform, 1D (periodic)",
-     "  signal  real vector\n  J       number of levels (>= 1)\n  qmf     filter [L, R, h(-L) ... h(R)]\n"
+     "  signal  real vector (N values)\n  J       number of levels (>= 1)\n"
+     "  qmf     filter [L, R, h(-L) ... h(R)], 1 to 50 coefficients, L, R >= -50\n"
      "  qmf2    [optional] filter stored with the transform (default: qmf)\n",
-     "  wt      transform vector (header, stored filter, coefficients)\n  index   [2nd] positions of d_1 ... d_J and s_J in wt\n"
+     "  wt      transform row: N, J, the stored filter, then d_1 ... d_J and s_J (periodic,\n"
+     "          level sizes ceil(N/2), ceil(N/4), ...)\n  index   [2nd] 1-based positions of d_1 ... d_J and s_J in wt\n"
      "  length  [3rd] sizes of those blocks\n"},
     {"IWT", "wavelets", "inverse discrete wavelet transform, 1D",
      "  wt      transform vector from FWT\n  qmf     [optional] synthesis filter (default: the one stored in wt)\n",
-     "  signal  reconstructed row\n"},
+     "  signal  reconstructed row of N values (exact for an orthonormal filter when 2^J divides N)\n"},
     {"WTDwnHi", "wavelets", "one high-pass filtering and decimation step",
      "  signal  real vector\n  qmf     filter [L, R, h(-L) ... h(R)]\n", "  d       row of (N + 1)/2 details\n"},
     {"WTDwnLo", "wavelets", "one low-pass filtering and decimation step",

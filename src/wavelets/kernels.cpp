@@ -1,0 +1,141 @@
+// Sums of products over filter taps, vectorised across outputs.
+//
+// A filter of T taps applied at K output positions is K independent sums of T products. The
+// order of the products inside each sum is fixed (increasing tap, from 0), so the loops keep
+// every output in its own vector lane and walk the taps in order for a block of outputs at a
+// time: each lane performs exactly the multiplications and additions of the scalar loop, in the
+// same order, and rounds the same way (the build never contracts a product and a sum into one
+// fused operation). Blocks that do not fill the vectors fall back to the scalar loop.
+//
+// The loops are compiled twice, for AVX2 and for the baseline instruction set, and the loader
+// picks the version the processor runs.
+#include "wavelets/kernels.hpp"
+
+#include <cstring>
+
+// The vector helpers are inline and internal: no vector crosses a real call boundary.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace vortane::wavelets {
+
+namespace {
+
+typedef double v4 __attribute__((vector_size(32)));
+
+inline v4 load(const double* p) noexcept {
+  v4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline void store(double* p, v4 v) noexcept { std::memcpy(p, &v, sizeof v); }
+
+}  // namespace
+
+// The loop of correlate and correlate_run; src(t) gives the values of tap t.
+template <class Source>
+__attribute__((always_inline)) inline void correlate_body(const double* c, Source src, int T, double* y,
+                                                          std::ptrdiff_t ystride, std::size_t K, bool add) noexcept {
+  constexpr std::size_t kBlock = 16;
+  std::size_t k = 0;
+  for (; k + kBlock <= K; k += kBlock) {
+    v4 a0 = {0, 0, 0, 0}, a1 = a0, a2 = a0, a3 = a0;
+    for (int t = 0; t < T; ++t) {
+      const double* p = src(t) + k;
+      const v4 cv = {c[t], c[t], c[t], c[t]};
+      a0 = a0 + cv * load(p);
+      a1 = a1 + cv * load(p + 4);
+      a2 = a2 + cv * load(p + 8);
+      a3 = a3 + cv * load(p + 12);
+    }
+    double r[kBlock];
+    store(r, a0);
+    store(r + 4, a1);
+    store(r + 8, a2);
+    store(r + 12, a3);
+    double* out = y + static_cast<std::ptrdiff_t>(k) * ystride;
+    if (!add && ystride == 1) {
+      std::memcpy(out, r, sizeof r);
+    } else if (add) {
+      for (std::size_t b = 0; b < kBlock; ++b) out[static_cast<std::ptrdiff_t>(b) * ystride] += r[b];
+    } else {
+      for (std::size_t b = 0; b < kBlock; ++b) out[static_cast<std::ptrdiff_t>(b) * ystride] = r[b];
+    }
+  }
+  for (; k < K; ++k) {
+    double acc = 0.0;
+    for (int t = 0; t < T; ++t) acc = acc + c[t] * src(t)[k];
+    double& out = y[static_cast<std::ptrdiff_t>(k) * ystride];
+    out = add ? out + acc : acc;
+  }
+}
+
+#define VORTANE_CLONES __attribute__((target_clones("avx2", "default")))
+
+VORTANE_CLONES
+void correlate(const double* c, const double* const* src, int T, double* y, std::ptrdiff_t ystride, std::size_t K,
+               bool add) noexcept {
+  correlate_body(c, [src](int t) { return src[t]; }, T, y, ystride, K, add);
+}
+
+VORTANE_CLONES
+void correlate_run(const double* c, const double* x, int T, double* y, std::ptrdiff_t ystride, std::size_t K,
+                   bool add) noexcept {
+  correlate_body(c, [x](int t) { return x + t; }, T, y, ystride, K, add);
+}
+
+VORTANE_CLONES
+void correlate_lanes(const double* c, int T, const double* buf, int s, double* out, std::ptrdiff_t ostride,
+                     std::size_t K, int lanes, bool add) noexcept {
+  static_assert(kLanes == 8, "two vectors of four lanes");
+  const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(s) * kLanes;
+  std::size_t o = 0;
+  // Two outputs at a time: four independent chains of additions.
+  for (; o + 2 <= K; o += 2) {
+    const double* p = buf + static_cast<std::ptrdiff_t>(o) * step;
+    const double* q = p + step;
+    v4 a0 = {0, 0, 0, 0}, a1 = a0, b0 = a0, b1 = a0;
+    for (int t = 0; t < T; ++t) {
+      const v4 cv = {c[t], c[t], c[t], c[t]};
+      a0 = a0 + cv * load(p);
+      a1 = a1 + cv * load(p + 4);
+      b0 = b0 + cv * load(q);
+      b1 = b1 + cv * load(q + 4);
+      p += kLanes;
+      q += kLanes;
+    }
+    double r[2 * kLanes];
+    store(r, a0);
+    store(r + 4, a1);
+    store(r + 8, b0);
+    store(r + 12, b1);
+    for (int half = 0; half < 2; ++half) {
+      double* y = out + static_cast<std::ptrdiff_t>(o + static_cast<std::size_t>(half)) * ostride;
+      const double* v = r + half * kLanes;
+      if (add)
+        for (int l = 0; l < lanes; ++l) y[l] += v[l];
+      else
+        for (int l = 0; l < lanes; ++l) y[l] = v[l];
+    }
+  }
+  for (; o < K; ++o) {
+    const double* p = buf + static_cast<std::ptrdiff_t>(o) * step;
+    v4 a0 = {0, 0, 0, 0}, a1 = a0;
+    for (int t = 0; t < T; ++t) {
+      const v4 cv = {c[t], c[t], c[t], c[t]};
+      a0 = a0 + cv * load(p);
+      a1 = a1 + cv * load(p + 4);
+      p += kLanes;
+    }
+    double r[kLanes];
+    store(r, a0);
+    store(r + 4, a1);
+    double* y = out + static_cast<std::ptrdiff_t>(o) * ostride;
+    if (add)
+      for (int l = 0; l < lanes; ++l) y[l] += r[l];
+    else
+      for (int l = 0; l < lanes; ++l) y[l] = r[l];
+  }
+}
+
+}  // namespace vortane::wavelets

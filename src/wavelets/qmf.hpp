@@ -1,0 +1,63 @@
+// The QMF vector of the wavelet commands: its checks, with each command's own messages, and its
+// conversion into a filter record.
+#pragma once
+
+#include <cmath>
+#include <climits>
+
+#include "bridge/entry.hpp"
+#include "wavelets/filtering.hpp"
+#include "vortane/wavelets.h"
+
+namespace vortane::wavelets {
+
+// A vector: a matrix whose smaller dimension is 1.
+inline bool is_vector(const entry::RealInput& in) { return (in.height < in.width ? in.height : in.width) == 1; }
+
+// floor(v) when it is a number that an int holds.
+inline bool floor_to_int(double v, int& out) {
+  const double f = std::floor(v);
+  if (!(f >= static_cast<double>(INT_MIN) && f <= static_cast<double>(INT_MAX))) return false;
+  out = static_cast<int>(f);
+  return true;
+}
+
+struct QmfMessages {
+  const char* not_real;    // not numeric, or not real
+  const char* not_vector;  // not (1xN) or (Nx1)
+  const char* size;        // length other than L + R + 3
+  const char* capacity;    // more coefficients than a filter record holds, or extents below -50
+};
+
+inline constexpr const char* kQmfSizeMessage =
+    "The QMF is not defined correctly. Its size doesn't fit the first two parameters.";
+
+// Input k as a real vector, or nothing after its message.
+inline std::optional<entry::RealInput> read_vector(const entry::Command& cmd, int k, const char* not_real,
+                                                   const char* not_vector) {
+  auto in = cmd.real(k, not_real, not_real);
+  if (!in) return std::nullopt;
+  if (!is_vector(*in)) {
+    cmd.fail(not_vector);
+    return std::nullopt;
+  }
+  return in;
+}
+
+// Checks a QMF vector already read as a real vector and fills f from it.
+inline bool qmf_to_filter(const entry::Command& cmd, const entry::RealInput& q, const QmfMessages& text, filtre& f) {
+  int L = 0, R = 0;
+  if (q.length() < 2 || !floor_to_int(q[0], L) || !floor_to_int(q[1], R) ||
+      static_cast<long long>(q.length()) != static_cast<long long>(L) + R + 3)
+    return cmd.fail(text.size), false;
+  if (L + R + 1 < 1 || L + R + 1 > WT_FILTER_CAPACITY || L < kMinExtent || R < kMinExtent)
+    return cmd.fail(text.capacity), false;
+  f = filtre{};
+  f.taille = L + R + 1;
+  f.gauche = L;
+  f.droite = R;
+  for (int i = 0; i < f.taille; ++i) f.coef[i] = q[static_cast<std::size_t>(i) + 2];
+  return true;
+}
+
+}  // namespace vortane::wavelets
