@@ -36,8 +36,6 @@ VORTANE_PENDING(wave2gifs)
 VORTANE_PENDING(gifs2wave)
 
 // stable
-VORTANE_PENDING(sim_stable)
-VORTANE_PENDING(McCulloch)
 VORTANE_PENDING(Koutrouvelis)
 VORTANE_PENDING(stable_sm)
 VORTANE_PENDING(stable_test)

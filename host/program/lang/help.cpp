@@ -173,11 +173,19 @@ const Doc kDocs[] = {
      "  2 to 5:\n  alpha   Hölder exponents (row)\n  f       spectrum f(alpha) (row)\n  Z       [3rd] J x Q partition function\n"
      "  scales  [4th] relative scales\n  tau     [5th] Rényi exponents (row)\n"},
     {"sim_stable", "stable laws", "simulation of stable random variables and of their running sum",
-     "  alpha   characteristic exponent\n  beta    skewness\n  mu      location\n  gamma   scale\n  N       number of draws\n",
+     "  alpha   characteristic exponent, 0 < alpha <= 2\n  beta    skewness, -1 <= beta <= 1\n  mu      location\n"
+     "  gamma   scale, > 0\n  N       number of draws (truncated), >= 0\n"
+     "  The draws are gamma S + mu, S of characteristic function exp(-s^a |t|^a (1 - i b' sign(t) tan(pi a/2))),\n"
+     "  k = 1 - |1 - alpha|, b' = tan(pi beta k/2) / tan(pi alpha/2), s = cos(pi beta k/2)^(1/alpha): b' has the\n"
+     "  sign of beta for alpha < 1 and the opposite sign for 1 < alpha < 2; alpha = 1: b' = beta, s = 1;\n"
+     "  alpha = 2: normal of variance 2 gamma^2. The generator is reseeded from the clock (seconds) at each call.\n",
      "  path    running sum 0, X1, X1 + X2, ... (column of N + 1)\n  x       [2nd] the draws (column of N)\n"},
     {"McCulloch", "stable laws", "stable parameters by McCulloch's quantile method",
-     "  x       sample (vector)\n",
-     "  param   [alpha; beta; delta; c] (column)\n  sd      [2nd] their standard deviations (column)\n"},
+     "  x       sample (vector of at least 11 finite values, not all equal)\n"
+     "  The parameters are those of exp(-c^a |t|^a (1 - i beta sign(t) tan(pi a/2)) + i delta t): a positive\n"
+     "  beta means a long right tail (sim_stable's beta maps to it as help sim_stable says). delta is the\n"
+     "  sample mean when alpha > 1.\n",
+     "  param   [alpha; beta; delta; c] (column)\n  sd      [2nd] their asymptotic standard deviations (column)\n"},
     {"Koutrouvelis", "stable laws", "stable parameters by Koutrouvelis' regression method",
      "  x       sample (vector)\n", "  alpha, beta, location, scale (four scalars)\n"},
     {"stable_sm", "stable laws", "spectral measure of bivariate stable data",

@@ -1,0 +1,70 @@
+// Stable laws: draws per second (alpha 1.5, beta 0.5), and the estimators McCulloch and
+// Koutrouvelis on 10^6 samples through the host (a call copies the sample onto the host's stack
+// once; BM_HostCopyOnly measures that share).
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "sarnel/host.hpp"
+#include "vortane/random.h"
+#include "vortane/stable.h"
+
+namespace {
+
+constexpr int kSamples = 1000000;
+
+void BM_StableDraws(benchmark::State& state) {
+  vortane_srand48(1);
+  double sum = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kSamples; ++i) sum += stable_s(1.5, 0.5);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kSamples);
+}
+BENCHMARK(BM_StableDraws)->Unit(benchmark::kMillisecond);
+
+sarnel::Host& host() {
+  static sarnel::Host h(std::size_t{1} << 24);
+  return h;
+}
+
+const sarnel::Value& sample() {
+  static const sarnel::Value v = [] {
+    std::vector<double> x(kSamples);
+    vortane_srand48(2);
+    for (double& d : x) d = 2 * stable_s(1.5, 0.5) + 1;
+    return sarnel::Value::column(std::move(x));
+  }();
+  return v;
+}
+
+void run_command(benchmark::State& state, const char* name, int nout) {
+  const sarnel::Value& x = sample();
+  const int number = sarnel::Host::command_number(name);
+  for (auto _ : state) {
+    auto r = host().call_refs(number, {&x}, nout);
+    if (!r.ok()) state.SkipWithError(r.errors[0].c_str());
+    benchmark::DoNotOptimize(r);
+  }
+}
+
+void BM_McCulloch(benchmark::State& state) { run_command(state, "McCulloch", 2); }
+BENCHMARK(BM_McCulloch)->Unit(benchmark::kMillisecond);
+
+void BM_Koutrouvelis(benchmark::State& state) { run_command(state, "Koutrouvelis", 4); }
+BENCHMARK(BM_Koutrouvelis)->Unit(benchmark::kMillisecond);
+
+// The host's share of a call: a command that refuses its input after the count check
+// (McCulloch with two inputs) still has its inputs copied onto the stack.
+void BM_HostCopyOnly(benchmark::State& state) {
+  const sarnel::Value& x = sample();
+  const int number = sarnel::Host::command_number("McCulloch");
+  for (auto _ : state) {
+    auto r = host().call_refs(number, {&x, &x}, 2);
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_HostCopyOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,51 @@
+/* Stable laws: draws, and the shared pieces of the estimators (mean, sort, table
+   interpolation).
+
+   Parametrisation of the draws. stable_s(alpha, beta) uses k = 1 - |1 - alpha| and the shift
+   g0 = -(pi/2) beta k / alpha. For alpha != 1 its draw has the law whose characteristic function
+   is exp(-s^a |t|^a (1 - i b' sign(t) tan(pi a / 2))) with
+       b' = tan((pi/2) beta k) / tan(pi alpha / 2),   s = cos((pi/2) beta k)^(1/alpha),
+   so b' has the sign of beta for alpha < 1 and the OPPOSITE sign for 1 < alpha < 2 (a positive
+   beta then gives a long left tail); alpha = 1 uses the usual form (b' = beta, s = 1), alpha = 2
+   is normal of variance 2 whatever beta. McCulloch's estimator returns the usual b' (positive:
+   long right tail) and the scale s.
+
+   Routines that return a double report bad arguments by "<name> arguments error" on the error
+   stream and return NaN. Arrays belong to the caller. */
+#ifndef VORTANE_STABLE_H
+#define VORTANE_STABLE_H
+
+#include "vortane/export.h"
+
+VORTANE_BEGIN_DECLS
+
+/* ---- draws (on the library's generator, vortane/random.h) ---------------------------------- */
+
+/* (drand48() - 0.5) pi: uniform on [-pi/2, pi/2], ends included. One draw. */
+VORTANE_API double stable_uniform(void);
+/* -log(1 - drand48()): exponential of mean 1. One draw. The two ends of the generator's range
+   are taken half a step (0.5 / 32767) inside, so that W is never 0 or infinite (either would
+   make an infinite stable draw). */
+VORTANE_API double stable_expo(void);
+/* One standard stable draw (see the parametrisation above) by Chambers, Mallows and Stuck:
+   U = stable_uniform(), then W = stable_expo(), exactly these two draws in this order.
+   Needs 0 < alpha <= 2 and -1 <= beta <= 1, which it does not check. */
+VORTANE_API double stable_s(double alpha, double beta);
+
+/* ---- McCulloch's quantile method and its shared pieces ------------------------------------ */
+
+/* Arithmetic mean: x[0] + ... + x[n-1] summed in order, divided by n. n <= 0 or null: NaN. */
+VORTANE_API double stable_E(double *x, int n);
+/* Sorts x[0 ... n-1] ascending in place; equal values keep their order (a stable sort, n log n).
+   NaNs, which have no place in an ascending order, go last in their original order. */
+VORTANE_API void stable_sort(int n, double *x);
+/* Bilinear interpolate at (a, b) of the table T[nr][nc] (row pointers) over the ascending axes
+   rowaxis[nr] and colaxis[nc], written to *out. Every grid cell that holds (a, b) writes in
+   turn (on an inner node the last one, with the same value by continuity); outside the grid,
+   or for a NaN coordinate, *out is left untouched. Null arrays: the arguments-error line. */
+VORTANE_API void stable_bilint(double *rowaxis, double *colaxis, double **table, int nr, int nc,
+                               double a, double b, double *out);
+
+VORTANE_END_DECLS
+
+#endif

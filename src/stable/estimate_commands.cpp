@@ -1,0 +1,56 @@
+// Commands McCulloch (quantile estimates of the four stable parameters with their asymptotic
+// deviations), Koutrouvelis (characteristic-function regression) and stable_test (McCulloch's
+// estimates on the block means of a sample, for growing block sizes).
+#include <cmath>
+
+#include "bridge/entry.hpp"
+#include "stable/mcculloch.hpp"
+#include "stable/sample_input.hpp"
+#include "vortane/commands.h"
+#include "vortane/stable.h"
+
+namespace {
+
+using vortane::WorkArray;
+using vortane::entry::Command;
+using vortane::entry::Outputs;
+namespace st = vortane::stable;
+
+}  // namespace
+
+extern "C" {
+
+VORTANE_API int VRT_McCulloch(void) {
+  Command cmd("McCulloch", " : ");
+  if (!cmd.inputs_exactly(1, "McCulloch : you must give 1 input parameters\n")) return 0;
+  auto in = st::vector_input(cmd, 0, "McCulloch : The first input must be a numeric matrix\n",
+                             " McCulloch : The dimension of the first input must be  n*1 or 1*n");
+  if (!in) return 0;
+  const int n = static_cast<int>(in->length());
+  if (!st::check_quantile_sample(cmd, in->data, n, "The sample")) return 0;
+
+  Outputs out(cmd);
+  double* param = out.real(4, 1);
+  double* sd = out.real(4, 1);
+  WorkArray<double> x = vortane::entry::work_copy(*in);
+  if (!out || !x) return cmd.malloc_error();
+  const st::Quantiles q = st::sample_quantiles(x.data(), n);
+  if (st::no_spread(q)) return cmd.fail("McCulloch : The sample has no spread: its 0.05 and 0.95 quantiles are equal\n");
+  // The mean is needed only as the location for alpha > 1; it is taken over the sample in its
+  // given order.
+  const st::Ratios r = st::quantile_ratios(q);
+  const double mean = st::alpha_of(r) > 1 ? st::mean_of(in->data, n) : 0.0;
+  const st::Estimate e = st::estimate(q, n, mean, false);
+  param[0] = e.alpha;
+  param[1] = e.beta;
+  param[2] = e.delta;
+  param[3] = e.c;
+  sd[0] = e.sd_alpha;
+  sd[1] = e.sd_beta;
+  sd[2] = e.sd_delta;
+  sd[3] = e.sd_c;
+  out.push();
+  return 1;
+}
+
+}  // extern "C"

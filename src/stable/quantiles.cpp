@@ -1,0 +1,144 @@
+// McCulloch's (1986) quantile estimator of the four stable parameters.
+//
+// The 0.05, 0.25, 0.5, 0.75 and 0.95 quantiles of a stable law depend on (alpha, beta) only
+// through the two ratios nu_alpha = (x95 - x05) / (x75 - x25), which falls as alpha grows, and
+// nu_beta = (x95 + x05 - 2 x50) / (x95 - x05), which measures the asymmetry. Tables psi1 and
+// psi2 invert that map: alpha and beta are read from them by bilinear interpolation at the
+// sample's ratios. The scale follows from the interquartile range, c = (x75 - x25) / phi3, and
+// the shift of the median from zeta = x50 + c phi5; the location is zeta itself at alpha = 1,
+// the sample mean above 1 (where the mean exists and is the better estimate), and
+// zeta - beta c tan(pi alpha / 2) below. Asymptotic standard deviations come from four more
+// tables.
+//
+// Only five order statistics are needed, so they are found by selection (each step partitions
+// the part of the sample between two ranks already placed), not by a full sort.
+#include <algorithm>
+#include <cmath>
+
+#include "stable/mcculloch.hpp"
+#include "stable/tables.hpp"
+#include "support/diagnostics.hpp"
+#include "vortane/stable.h"
+
+namespace vortane::stable {
+
+namespace {
+
+constexpr double kPiLocation = 3.1415926535;
+
+// Places the ranks idx[a ... b-1], all inside [lo, hi), middle one first.
+void select_range(double* x, int lo, int hi, const int* idx, int a, int b) noexcept {
+  while (a < b && idx[a] < lo) ++a;
+  while (b > a && idx[b - 1] >= hi) --b;
+  if (a >= b || hi - lo < 2) return;
+  const int m = a + (b - a) / 2;
+  const int k = idx[m];
+  std::nth_element(x + lo, x + k, x + hi);
+  select_range(x, lo, k, idx, a, m);
+  select_range(x, k + 1, hi, idx, m + 1, b);
+}
+
+}  // namespace
+
+int quantile_index(int n, double p) noexcept { return static_cast<int>(std::floor(n * p + 0.5)); }
+
+void select_ranks(double* x, int n, const int* idx, int m) noexcept { select_range(x, 0, n, idx, 0, m); }
+
+namespace {
+void quantile_indices(int n, int (&idx)[5]) noexcept {
+  idx[0] = quantile_index(n, 0.05);
+  idx[1] = quantile_index(n, 0.25);
+  idx[2] = quantile_index(n, 0.5);
+  idx[3] = quantile_index(n, 0.75);
+  idx[4] = quantile_index(n, 0.95);
+}
+}  // namespace
+
+Quantiles sorted_quantiles(const double* x, int n) noexcept {
+  int idx[5];
+  quantile_indices(n, idx);
+  return {x[idx[0]], x[idx[1]], x[idx[2]], x[idx[3]], x[idx[4]]};
+}
+
+Quantiles sample_quantiles(double* x, int n) noexcept {
+  int idx[5];
+  quantile_indices(n, idx);
+  select_ranks(x, n, idx, 5);
+  return sorted_quantiles(x, n);
+}
+
+Ratios quantile_ratios(const Quantiles& q) noexcept {
+  double nu_alpha = (q.q95 - q.q05) / (q.q75 - q.q25);
+  double nu_beta = (q.q95 + q.q05 - 2 * q.q50) / (q.q95 - q.q05);
+  if (nu_alpha < 2.439) nu_alpha = 2.439;
+  if (nu_alpha > 25) nu_alpha = 25;
+  if (nu_beta > 1) nu_beta = 1;
+  if (nu_beta < -1) nu_beta = -1;
+  return {nu_alpha, nu_beta};
+}
+
+double alpha_of(const Ratios& r) noexcept { return interpolate(kPsi1, r.nu_alpha, std::fabs(r.nu_beta), NAN); }
+
+Estimate estimate(const Quantiles& q, int n, double mean, bool beta_zero_at_two) noexcept {
+  const Ratios r = quantile_ratios(q);
+  Estimate e{};
+  e.alpha = alpha_of(r);
+  e.beta = interpolate(kPsi2, r.nu_alpha, std::fabs(r.nu_beta), NAN);
+  if (beta_zero_at_two && e.alpha == 2) e.beta = 0;
+  if (e.beta > 1) e.beta = 1;
+  if (r.nu_beta < 0) e.beta = -e.beta;
+  const double abs_beta = std::fabs(e.beta);
+  const double nu_c = interpolate(kPhi3, e.alpha, abs_beta, NAN);
+  e.c = (q.q75 - q.q25) / nu_c;
+  double nu_zeta = interpolate(kPhi5, e.alpha, abs_beta, NAN);
+  if (e.beta < 0) nu_zeta = -nu_zeta;
+  const double zeta = q.q50 + e.c * nu_zeta;
+  if (e.alpha == 1) e.delta = zeta;
+  else if (e.alpha > 1) e.delta = mean;
+  else e.delta = zeta - e.beta * e.c * std::tan(kPiLocation * e.alpha / 2);
+  const double root_n = std::sqrt(static_cast<double>(n));
+  e.sd_alpha = interpolate(kSdAlpha, e.alpha, abs_beta, NAN) / root_n;
+  e.sd_beta = interpolate(kSdBeta, e.alpha, abs_beta, NAN) / root_n;
+  e.sd_delta = interpolate(kSdLocation, e.alpha, abs_beta, NAN) * e.c / root_n;
+  e.sd_c = interpolate(kSdScale, e.alpha, abs_beta, NAN) * e.c / root_n;
+  return e;
+}
+
+SampleFault check_sample(const double* x, int n) noexcept {
+  if (n < kMinQuantileSample) return SampleFault::too_short;
+  for (int i = 0; i < n; ++i)
+    if (!std::isfinite(x[i])) return SampleFault::not_finite;
+  return SampleFault::none;
+}
+
+double mean_of(const double* x, int n) noexcept {
+  double s = 0;
+  for (int i = 0; i < n; ++i) s += x[i];
+  return s / n;
+}
+
+}  // namespace vortane::stable
+
+extern "C" {
+
+VORTANE_API double stable_E(double* x, int n) {
+  if (x == nullptr || n <= 0) return vortane::diag::arguments_error("stable_E"), NAN;
+  return vortane::stable::mean_of(x, n);
+}
+
+VORTANE_API void stable_sort(int n, double* x) {
+  if (x == nullptr || n <= 1) return;
+  double* end = std::stable_partition(x, x + n, [](double v) { return !std::isnan(v); });
+  std::stable_sort(x, end);
+}
+
+VORTANE_API void stable_bilint(double* rowaxis, double* colaxis, double** table, int nr, int nc, double a,
+                               double b, double* out) {
+  if (rowaxis == nullptr || colaxis == nullptr || table == nullptr || out == nullptr) {
+    vortane::diag::arguments_error("stable_bilint");
+    return;
+  }
+  vortane::stable::bilinear(rowaxis, colaxis, table, nr, nc, a, b, out);
+}
+
+}  // extern "C"

@@ -1,0 +1,231 @@
+// Stable draws: their laws against reference quantiles, the normal case, the Cauchy case, the
+// ends of the generator's range, and the command sim_stable.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <vector>
+
+#include "host_fixture.hpp"
+#include "vortane/random.h"
+#include "vortane/stable.h"
+
+// The clock the library seeds from: this program's own time(), which the library binds to, so
+// that a test can fix "now"; left unset it reads the real clock.
+namespace {
+std::optional<std::time_t> forced_now;
+}
+
+extern "C" std::time_t time(std::time_t* out) noexcept {
+  std::time_t now;
+  if (forced_now) {
+    now = *forced_now;
+  } else {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    now = ts.tv_sec;
+  }
+  if (out != nullptr) *out = now;
+  return now;
+}
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+// A seed after which the generator's next two draws are d1 and d2 (found by search over the
+// states that give d1).
+int seed_for(std::uint32_t d1, std::uint32_t d2) {
+  for (std::uint32_t top = 0; top < 2; ++top)
+    for (std::uint32_t low = 0; low < 65536; ++low) {
+      const std::uint32_t s1 = (top << 31) | (d1 << 16) | low;
+      const std::uint32_t s2 = s1 * 214013u + 2531011u;
+      if (((s2 >> 16) & 0x7FFF) != d2) continue;
+      // s1 = s0 * 214013 + 2531011: undo it with the inverse of 214013 modulo 2^32.
+      std::uint32_t inv = 214013u;
+      for (int i = 0; i < 5; ++i) inv *= 2 - 214013u * inv;
+      return static_cast<int>((s1 - 2531011u) * inv);
+    }
+  return 0;
+}
+
+TEST(StableDraws, SeedSearchGivesTheDrawsAsked) {
+  vortane_srand48(seed_for(32767, 0));
+  EXPECT_EQ(vortane_lrand48(), 32767.0);
+  EXPECT_EQ(vortane_lrand48(), 0.0);
+}
+
+TEST(StableDraws, AuxiliaryVariablesAndTheirEnds) {
+  vortane_srand48(seed_for(0, 32767));
+  EXPECT_EQ(stable_uniform(), -kPi / 2);
+  EXPECT_EQ(stable_uniform(), kPi / 2);
+  // W is never 0 nor infinite: the ends of [0, 1] are taken half a step inside.
+  vortane_srand48(seed_for(0, 32767));
+  EXPECT_DOUBLE_EQ(stable_expo(), -std::log(1 - 0.5 / 32767));
+  EXPECT_DOUBLE_EQ(stable_expo(), -std::log(0.5 / 32767));
+  vortane_srand48(1);  // first draw 41
+  EXPECT_DOUBLE_EQ(stable_expo(), -std::log(1 - 41.0 / 32767));
+}
+
+// Every pair of extreme generator values (U at either end or the middle, W at either end) gives
+// a finite draw for exponents near and at the special values and every sign of beta.
+TEST(StableDraws, ExtremeDrawsStayFinite) {
+  const std::uint32_t ends[] = {0, 1, 16383, 32766, 32767};
+  for (double alpha : {0.3, 0.5, 0.9, 1.0, 1.1, 1.5, 1.9, 1.999, 2.0})
+    for (double beta : {-1.0, -0.5, 0.0, 0.5, 1.0})
+      for (std::uint32_t du : ends)
+        for (std::uint32_t dw : ends) {
+          vortane_srand48(seed_for(du, dw));
+          const double x = stable_s(alpha, beta);
+          EXPECT_TRUE(std::isfinite(x)) << "alpha " << alpha << " beta " << beta << " U " << du << " W " << dw;
+        }
+}
+
+// Reference quantiles: scipy 1.10.1 (Debian python3-scipy), levy_stable.ppf in its default S1
+// parametrisation at beta' = tan(pi/2 beta k) / tan(pi alpha / 2) and scale
+// cos(pi/2 beta k)^(1/alpha) (k = 1 - |1 - alpha|; beta' = beta, scale 1 for alpha = 1): the law
+// that stable_s(alpha, beta) draws. For 1 < alpha < 2, beta' has the opposite sign of beta.
+struct LawCase {
+  double alpha, beta;
+  double q[7];  // at p = 0.01, 0.05, 0.25, 0.5, 0.75, 0.95, 0.99
+};
+const LawCase kLaws[] = {
+    {1.5, 0.5, {-8.96863, -3.19356, -0.707228, 0.288468, 1.1632, 2.64831, 5.51852}},
+    {0.8, -0.6, {-81.6599, -11.4071, -1.7414, -0.716065, -0.185525, 3.7388, 34.966}},
+    {1.0, 0.5, {-15.168, -2.94046, -0.628686, 0.223492, 1.67916, 10.0646, 48.8283}},
+    {1.2, 0.0, {-16.1601, -4.36868, -0.981537, 0, 0.981537, 4.36868, 16.1601}},
+    {0.5, 1.0, {0.0753591, 0.130159, 0.377842, 1.09905, 4.9246, 127.157, 3182.93}},
+    {1.8, -1.0, {-3.11838, -2.30743, -1.09723, -0.195992, 0.795249, 2.64851, 5.38708}},
+};
+constexpr double kP[7] = {0.01, 0.05, 0.25, 0.5, 0.75, 0.95, 0.99};
+
+TEST(StableDraws, EmpiricalQuantilesFollowTheLaw) {
+  constexpr int kDraws = 100000;
+  for (const LawCase& c : kLaws) {
+    vortane_srand48(20261222);
+    int below[7] = {};
+    for (int i = 0; i < kDraws; ++i) {
+      const double x = stable_s(c.alpha, c.beta);
+      for (int j = 0; j < 7; ++j) below[j] += x <= c.q[j];
+    }
+    for (int j = 0; j < 7; ++j) {
+      const double f = below[j] / double(kDraws);
+      const double sd = std::sqrt(kP[j] * (1 - kP[j]) / kDraws);
+      EXPECT_NEAR(f, kP[j], 4.5 * sd) << "alpha " << c.alpha << " beta " << c.beta << " p " << kP[j];
+    }
+  }
+}
+
+TEST(StableDraws, NormalAtAlphaTwoWhateverBeta) {
+  constexpr int kDraws = 100000;
+  for (double beta : {0.0, 1.0}) {
+    vortane_srand48(7);
+    double s = 0, s2 = 0;
+    for (int i = 0; i < kDraws; ++i) {
+      const double x = stable_s(2.0, beta);
+      s += x;
+      s2 += x * x;
+    }
+    const double mean = s / kDraws, var = s2 / kDraws - mean * mean;
+    EXPECT_NEAR(mean, 0.0, 4.5 * std::sqrt(2.0 / kDraws));
+    EXPECT_NEAR(var, 2.0, 4.5 * 2.0 * std::sqrt(2.0 / kDraws));
+  }
+  // The same draws for any beta.
+  vortane_srand48(3);
+  const double a = stable_s(2.0, 0.0);
+  vortane_srand48(3);
+  EXPECT_EQ(stable_s(2.0, -0.7), a);
+}
+
+TEST(StableDraws, CauchyAtAlphaOneSymmetric) {
+  for (int seed : {1, 2, 3}) {
+    vortane_srand48(seed);
+    const double u = stable_uniform();
+    stable_expo();
+    vortane_srand48(seed);
+    EXPECT_NEAR(stable_s(1.0, 0.0), std::tan(u), 1e-12 * (1 + std::fabs(std::tan(u))));
+  }
+}
+
+using vortane::testing::CommandTest;
+using vortane::testing::Value;
+
+class SimStable : public CommandTest {
+ protected:
+  void TearDown() override {
+    forced_now.reset();
+    CommandTest::TearDown();
+  }
+};
+
+TEST_F(SimStable, PathIsTheRunningSumOfScaledDraws) {
+  forced_now = 1700000000;
+  auto r = call("sim_stable", {Value::scalar(1.5), Value::scalar(0.5), Value::scalar(2.0), Value::scalar(3.0),
+                               Value::scalar(50.7)},
+                2);
+  ASSERT_TRUE(r.ok()) << error_of(r);
+  ASSERT_EQ(r.outputs.size(), 2u);
+  const Value& path = r.outputs[0];
+  const Value& x = r.outputs[1];
+  ASSERT_EQ(path.rows, 51);
+  ASSERT_EQ(path.cols, 1);
+  ASSERT_EQ(x.rows, 50);
+  ASSERT_EQ(x.cols, 1);
+  vortane_srand48(1700000000);
+  double sum = 0;
+  EXPECT_EQ(path.re[0], 0.0);
+  for (int i = 0; i < 50; ++i) {
+    const double xi = 3.0 * stable_s(1.5, 0.5) + 2.0;
+    EXPECT_EQ(x.re[i], xi) << i;
+    sum += xi;
+    EXPECT_EQ(path.re[i + 1], sum) << i;
+  }
+  // The same second, the same sample.
+  auto again = call("sim_stable", {Value::scalar(1.5), Value::scalar(0.5), Value::scalar(2.0), Value::scalar(3.0),
+                                   Value::scalar(50)},
+                    2);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again.outputs, r.outputs);
+}
+
+TEST_F(SimStable, NoDrawsGivesTheSingleOrigin) {
+  auto r = call("sim_stable", {Value::scalar(1.0), Value::scalar(0.0), Value::scalar(0.0), Value::scalar(1.0),
+                               Value::scalar(0)},
+                2);
+  ASSERT_TRUE(r.ok()) << error_of(r);
+  EXPECT_EQ(r.outputs[0], Value::column({0.0}));
+  EXPECT_EQ(r.outputs[1].rows, 0);
+}
+
+TEST_F(SimStable, ChecksAndMessages) {
+  const Value one = Value::scalar(1);
+  struct Case {
+    std::vector<Value> in;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{one, one, one, one}, "sim_stable : you must give 5 input parameters\n"},
+      {{Value::string("a"), one, one, one, one}, "sim_stable : alpha must be a number\n"},
+      {{one, one, one, Value::matrix(0, 0, {}), one}, "sim_stable : gamma must be a number\n"},
+      {{Value::scalar(0), one, one, one, one}, "sim_stable : alpha must lie in (0, 2]\n"},
+      {{Value::scalar(2.5), one, one, one, one}, "sim_stable : alpha must lie in (0, 2]\n"},
+      {{Value::scalar(NAN), one, one, one, one}, "sim_stable : alpha must lie in (0, 2]\n"},
+      {{one, Value::scalar(-1.5), one, one, one}, "sim_stable : beta must lie in [-1, 1]\n"},
+      {{one, one, one, Value::scalar(0), one}, "sim_stable : gamma must be positive\n"},
+      {{one, one, one, one, Value::scalar(-1)}, "sim_stable : N must be a number of draws from 0 to 2147483646\n"},
+      {{one, one, one, one, Value::scalar(INFINITY)}, "sim_stable : N must be a number of draws from 0 to 2147483646\n"},
+  };
+  for (const Case& c : cases) {
+    auto r = call("sim_stable", c.in, 2);
+    EXPECT_EQ(error_of(r), c.message);
+    EXPECT_TRUE(r.outputs.empty());
+  }
+  // Only the first element of each input counts.
+  auto r = call("sim_stable", {Value::row({2, 9}), one, one, one, Value::row({3, -5})}, 2);
+  ASSERT_TRUE(r.ok()) << error_of(r);
+  EXPECT_EQ(r.outputs[1].rows, 3);
+}
+
+}  // namespace
