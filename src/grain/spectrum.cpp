@@ -1,0 +1,484 @@
+// Large-deviation spectra of coarse-grained Hoelder exponents.
+//
+// At a scale eta the exponents alpha[k] of the positions x_k are read as a piecewise-linear
+// curve. For a level a (a value of the exponent grid), the crossing measure pc(a) is the length
+// of the union of the intervals [g, g + eta] over the abscissae g where the curve crosses a,
+// found by linear interpolation on every crossing segment; consecutive crossings add
+// min(g - g_prev, eta), so a level met once (or never) measures eta. The spectrum is
+//
+//     f_g(a) = 1 - ln pc(a) / ln eta,
+//
+// which is 0 for a level met at a single place and 1 for a level met everywhere.
+//
+// The kernel estimator smooths pc along the exponent axis: pc~(a_i) = sum_j f pc(g_j) w(i, j)
+// over the grid values g_j, f the grid step, with w a kernel of width eps_i (the precision) or,
+// for the integrated rule, the normalised window |g_j - a_i| < eps_0. The precisions are given
+// or chosen from the gaps between the sorted exponents, either one value for the whole grid
+// (largest, smallest or mean half-gap) or one per grid cell (the exponents nearest to each grid
+// value). The normalisations rescale pc (by its supremum, or its range) or f_g (by its
+// supremum) before or after the transformation.
+//
+// Costs per scale: O(Na N) for the crossing measure (every level scans every segment), O(Na^2)
+// for the kernel sum, O(N log N + Na + N) for the precisions (one sort, then one walk of the
+// sorted exponents through the grid cells).
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "grain/spectrum_internal.hpp"
+#include "support/diagnostics.hpp"
+#include "support/keywords.hpp"
+#include "support/missing.hpp"
+#include "support/work_array.hpp"
+#include "vortane/exponents.h"
+#include "vortane/grids.h"
+#include "vortane/spectra.h"
+
+namespace {
+
+namespace diag = vortane::diag;
+using vortane::kMissing;
+using vortane::WorkArray;
+
+// The length of the union of [g, g + eta] over the crossings g of level by the exponent curve;
+// crossing(k) gives the abscissa where segment k (from alpha[k] to alpha[k+1]) meets the level.
+template <class Crossing>
+double crossing_length(double eta, int N, const double* alpha, double level, Crossing crossing) {
+  double pc = eta;
+  double previous = 0.0;
+  bool first = true;
+  for (int k = 0; k + 1 < N; ++k) {
+    const double from = alpha[k], to = alpha[k + 1];
+    if (from == kMissing) continue;
+    const bool up = from <= level && level < to;
+    const bool down = from >= level && level > to;
+    if (!up && !down) continue;
+    const double g = crossing(k);
+    if (!first) {
+      const double gap = g - previous;
+      pc = pc + (gap < eta ? gap : eta);
+    }
+    first = false;
+    previous = g;
+  }
+  return pc;
+}
+
+// The crossing measure on N regular cells of width eta = 1/N (as a double: 2^-n or 1/N).
+void regular_crossings(int N, double eta, const double* alpha, int Na, const double* a, double* pc) {
+  const double cells = static_cast<double>(N);
+  for (int i = 0; i < Na; ++i) {
+    const double level = a[i];
+    pc[i] = crossing_length(eta, N, alpha, level, [&](int k) {
+      return (static_cast<double>(k) + (level - alpha[k]) / (alpha[k + 1] - alpha[k])) / cells;
+    });
+  }
+}
+
+bool within(double value, double reference) { return std::fabs(value - reference) < 1e-5; }
+
+// The two-precision case of the normalisations: the precisions take (about) two values, and the
+// grid values of each are normalised apart.
+bool two_precisions(short Na, const double* eps) { return eps != nullptr && within(eps[0], eps[Na - 1]); }
+
+}  // namespace
+
+extern "C" {
+
+VORTANE_API int MFAG_contstr(const char* text, int* code) {
+  static constexpr vortane::Keyword table[] = {{"h2", 0},     {"hany", 1},    {"hnokern", 2},
+                                               {"hkern", 3},  {"vnokern", 4}, {"vkern", 5}};
+  return vortane::parse_keyword(text, code, table);
+}
+
+VORTANE_API int MFAG_adapstr(const char* text, int* code) {
+  static constexpr vortane::Keyword table[] = {{"maxdev", 0},       {"mindev", 1},      {"meandev", 2},
+                                               {"meanadaptdev", 3}, {"maxadaptdev", 4}, {"onemodadaptdev", 5}};
+  return vortane::parse_keyword(text, code, table);
+}
+
+VORTANE_API int MFAG_normstr(const char* text, int* code) {
+  static constexpr vortane::Keyword table[] = {
+      {"nonorm", 0}, {"suppdf", 1}, {"supfg", 2}, {"infsuppdf", 3}, {"infsupfg", 4}};
+  return vortane::parse_keyword(text, code, table);
+}
+
+VORTANE_API int MFAG_cp(double eta, int N, const double* x, const double* alpha, int Na, const double* a,
+                        double* pc) {
+  if (!(eta > 0.0) || N <= 0 || alpha == nullptr || Na <= 0 || a == nullptr || pc == nullptr)
+    return diag::arguments_error("MFAG_cp");
+  // Without abscissae the positions are those of the right-sided balls, k (1 - eta) / (N - 1).
+  const double spacing = N > 1 ? (1.0 - eta) / static_cast<double>(N - 1) : 0.0;
+  for (int i = 0; i < Na; ++i) {
+    const double level = a[i];
+    pc[i] = crossing_length(eta, N, alpha, level, [&](int k) {
+      double g, c;
+      if (x != nullptr) {
+        g = x[k];
+        c = x[k + 1] - x[k];
+      } else {
+        c = spacing;
+        g = static_cast<double>(k) * c;
+      }
+      const double slope = (alpha[k + 1] - alpha[k]) / c;
+      if (slope != 0.0) g = g + (level - alpha[k]) / slope;
+      return g;
+    });
+  }
+  return 1;
+}
+
+VORTANE_API int MFAG_cp2(short n, const double* /*unused*/, const double* alpha, int Na, const double* a,
+                         double* pc) {
+  if (n <= 0 || n > vortane::grain::kMaxResolution || alpha == nullptr || Na <= 0 || a == nullptr || pc == nullptr)
+    return diag::arguments_error("MFAG_cp2");
+  regular_crossings(vortane::grain::cells_of(n), std::pow(2.0, -static_cast<double>(n)), alpha, Na, a, pc);
+  return 1;
+}
+
+VORTANE_API int MFAG_cpn(int N, const double* /*unused*/, const double* alpha, int Na, const double* a,
+                         double* pc) {
+  if (N <= 0 || alpha == nullptr || Na <= 0 || a == nullptr || pc == nullptr) return diag::arguments_error("MFAG_cpn");
+  regular_crossings(N, 1.0 / static_cast<double>(N), alpha, Na, a, pc);
+  return 1;
+}
+
+VORTANE_API int MFAG_norm(int norm, double eta, short Na, const double* eps, double* pc, double* fg) {
+  // ln 1 = 0 would make every F(p) = 1 - ln p / 0 infinite or undefined.
+  if (!(eta >= 0.0) || eta == 1.0 || Na <= 0 || pc == nullptr || fg == nullptr)
+    return diag::arguments_error("MFAG_norm");
+  const double L = std::log(eta);
+  auto F = [L](double p) { return 1.0 - std::log(p) / L; };
+  const int n = Na;
+
+  switch (norm) {
+    case 0:  // nonorm
+      for (int i = 0; i < n; ++i) fg[i] = pc[i] > 0.0 ? F(pc[i]) : 0.0;
+      return 1;
+
+    case 1:  // suppdf
+      if (two_precisions(Na, eps)) {
+        double sup[2] = {-1e6, -1e6};
+        for (int i = 0; i < n; ++i) {
+          const int g = within(eps[i], eps[0]) ? 0 : 1;
+          if (pc[i] > sup[g]) sup[g] = pc[i];
+        }
+        if (sup[0] == 0.0 || sup[1] == 0.0) return 1;
+        for (int i = 0; i < n; ++i) {
+          pc[i] = pc[i] / sup[within(eps[i], eps[0]) ? 0 : 1];
+          fg[i] = F(pc[i]);
+        }
+        return 1;
+      } else {
+        double C = 0.0;
+        for (int i = 0; i < n; ++i)
+          if (pc[i] > C) C = pc[i];
+        if (C == 0.0) {
+          for (int i = 0; i < n; ++i) fg[i] = 0.0;
+          return 1;
+        }
+        for (int i = 0; i < n; ++i) {
+          const bool never_crossed = pc[i] <= eta;
+          pc[i] = pc[i] / C;
+          fg[i] = never_crossed ? 0.0 : F(pc[i]);
+        }
+        return 1;
+      }
+
+    case 2: {  // supfg
+      double D = 0.0;
+      for (int i = 0; i < n; ++i) {
+        fg[i] = pc[i] > 0.0 ? F(pc[i]) : 0.0;
+        if (fg[i] > D) D = fg[i];
+      }
+      for (int i = 0; i < n; ++i) fg[i] = D != 0.0 ? fg[i] / D : 0.0;
+      return 1;
+    }
+
+    case 3:  // infsuppdf
+      if (two_precisions(Na, eps)) {
+        double inf[2] = {1e6, 1e6}, sup[2] = {-1e6, -1e6};
+        for (int i = 0; i < n; ++i) {
+          const int g = within(eps[i], eps[0]) ? 0 : 1;
+          if (pc[i] < inf[g]) inf[g] = pc[i];
+          if (pc[i] > sup[g]) sup[g] = pc[i];
+        }
+        const double range[2] = {sup[0] - inf[0], sup[1] - inf[1]};
+        if (range[0] == 0.0 || range[1] == 0.0) return 1;
+        for (int i = 0; i < n; ++i) {
+          const int g = within(eps[i], eps[0]) ? 0 : 1;
+          pc[i] = eta + (pc[i] - inf[g]) / range[g];
+          fg[i] = F(pc[i]);
+        }
+        return 1;
+      } else {
+        double m0 = 1e6, m1 = -1e6;
+        for (int i = 0; i < n; ++i) {
+          if (pc[i] < m0) m0 = pc[i];
+          if (pc[i] > m1) m1 = pc[i];
+        }
+        if (m1 == m0) return 1;
+        for (int i = 0; i < n; ++i) {
+          pc[i] = eta + (pc[i] - m0) / (m1 - m0);
+          fg[i] = F(pc[i]);
+        }
+        return 1;
+      }
+
+    default:  // infsupfg and any other code: fg keeps its values
+      return 1;
+  }
+}
+
+VORTANE_API int MFAG_cfg(short J, const double* eta, int N, const double* x, const double* alpha, int norm, short Na,
+                         double* a, double* pc, double* fg) {
+  if (J <= 0 || eta == nullptr || N <= 0 || alpha == nullptr || Na <= 0 || pc == nullptr || fg == nullptr)
+    return diag::arguments_error("MFAG_cfg");
+  if (!MFAG_hoelder(N, J, alpha, Na, a)) return diag::error("MFAG_hoelder");
+  for (int j = 0; j < J; ++j) {
+    const std::size_t block = static_cast<std::size_t>(j) * static_cast<std::size_t>(Na);
+    if (!MFAG_cp(eta[j], N, x, alpha + static_cast<std::size_t>(j) * static_cast<std::size_t>(N), Na, a, pc + block))
+      return diag::error("MFAG_cp");
+    if (!MFAG_norm(norm, eta[j], Na, nullptr, pc + block, fg + block)) return diag::error("MFAG_norm");
+  }
+  return 1;
+}
+
+}  // extern "C"
+
+namespace {
+
+// The single-scale spectrum of N regular cells: F(p) is 1 - ln p / ln eta written through the
+// resolution; norm codes above 4 (or negative) are refused by the caller's name.
+int regular_spectrum(const char* routine, int N, double (*F)(double, double), double resolution, int norm, short Na,
+                     double* pc, double* fg) {
+  const int n = Na;
+  switch (norm) {
+    case 1: {
+      double h = -1e6;
+      for (int i = 0; i < n; ++i)
+        if (pc[i] > h) h = pc[i];
+      if (h == 0.0) {
+        for (int i = 0; i < n; ++i) fg[i] = 0.0;
+        return 1;
+      }
+      for (int i = 0; i < n; ++i) {
+        pc[i] = pc[i] / h;
+        fg[i] = static_cast<double>(N) * pc[i] >= 1.0 ? F(pc[i], resolution) : 0.0;
+      }
+      return 1;
+    }
+    case 2: {
+      double h = -1e6;
+      for (int i = 0; i < n; ++i) {
+        if (pc[i] != 0.0) {
+          fg[i] = F(pc[i], resolution);
+          if (fg[i] > h) h = fg[i];
+        } else {
+          fg[i] = 0.0;
+        }
+      }
+      if (h != 0.0)
+        for (int i = 0; i < n; ++i) fg[i] = fg[i] / h;
+      return 1;
+    }
+    case 0:
+    case 3:
+    case 4:
+      for (int i = 0; i < n; ++i) fg[i] = pc[i] > 0.0 ? F(pc[i], resolution) : 0.0;
+      return 1;
+    default:
+      return diag::arguments_error(routine);
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+VORTANE_API int MFAG_cfg2(short n, const double* /*unused*/, const double* alpha, int norm, short Na, double* a,
+                          double* pc, double* fg) {
+  if (n <= 0 || n > vortane::grain::kMaxResolution || alpha == nullptr || Na <= 0 || a == nullptr || pc == nullptr ||
+      fg == nullptr)
+    return diag::arguments_error("MFAG_cfg2");
+  const int N = vortane::grain::cells_of(n);
+  if (!MFAG_hoelder(N, 1, alpha, Na, a)) return diag::error("MFAG_hoelder");
+  if (!MFAG_cp2(n, nullptr, alpha, Na, a, pc)) return diag::error("MFAG_cp2");
+  auto F = [](double p, double res) { return 1.0 + std::log(p) / (res * std::log(2.0)); };
+  return regular_spectrum("MFAG_cfg2", N, F, static_cast<double>(n), norm, Na, pc, fg);
+}
+
+VORTANE_API int MFAG_cfgn(int N, const double* /*unused*/, const double* alpha, int norm, short Na, double* a,
+                          double* pc, double* fg) {
+  // One cell is the whole support: eta = 1 and ln N = 0 leave F undefined.
+  if (N <= 1 || alpha == nullptr || Na <= 0 || a == nullptr || pc == nullptr || fg == nullptr)
+    return diag::arguments_error("MFAG_cfgn");
+  if (!MFAG_hoelder(N, 1, alpha, Na, a)) return diag::error("MFAG_hoelder");
+  if (!MFAG_cpn(N, nullptr, alpha, Na, a, pc)) return diag::error("MFAG_cpn");
+  auto F = [](double p, double cells) { return 1.0 + std::log(p) / std::log(cells); };
+  return regular_spectrum("MFAG_cfgn", N, F, static_cast<double>(N), norm, Na, pc, fg);
+}
+
+VORTANE_API double MFAG_ke(MFAG_kernel K, double e, double u, double v) { return K((u - v) / e) / (2.0 * e); }
+
+VORTANE_API int MFAG_kcpe(double eta, int N, const double* x, const double* alpha, MFAG_kernel K, short Na,
+                          const double* eps, const double* a, double* pc) {
+  // The grid step (a[Na-1] - a[0]) / (Na - 1) needs two grid values.
+  if (!(eta > 0.0) || N <= 0 || alpha == nullptr || Na <= 1 || eps == nullptr || a == nullptr || pc == nullptr)
+    return diag::arguments_error("MFAG_kcpe");
+  const int n = Na;
+  WorkArray<double> q(static_cast<std::size_t>(n));
+  if (!q) return diag::malloc_error();
+  if (!MFAG_cp(eta, N, x, alpha, n, a, q.data())) return diag::error("MFAG_cp");
+
+  const double a0 = a[0];
+  const double f = (a[n - 1] - a0) / static_cast<double>(n - 1);
+  if (K != nullptr) {
+    for (int i = 0; i < n; ++i) {
+      double sum = 0.0;
+      if (eps[i] > 0.0) {
+        for (int j = 0; j < n; ++j) {
+          const double g = a0 + static_cast<double>(j) * f;
+          sum += f * q[j] * MFAG_ke(K, eps[i], a[i], g);
+        }
+      }
+      pc[i] = sum;
+    }
+  } else {
+    // The integrated rule: a window of half-width eps[0], weighted so that it integrates to 1
+    // in the variable eta^a; the factor eta^(a0 + i f) eta^(-a[i]) is 1 up to rounding.
+    const double e0 = eps[0];
+    const double L = std::log(eta);
+    const double norm = std::pow(eta, -e0) - std::pow(eta, e0);
+    for (int i = 0; i < n; ++i) {
+      double sum = 0.0;
+      for (int j = 0; j < n; ++j) {
+        const double g = a0 + static_cast<double>(j) * f;
+        if (!(a[i] - e0 < g && g < a[i] + e0)) continue;
+        const double w = std::pow(eta, a0 + static_cast<double>(i) * f) * (-L) * std::pow(eta, -a[i]) / norm;
+        sum += f * q[j] * w;
+      }
+      pc[i] = sum;
+    }
+  }
+  return 1;
+}
+
+}  // extern "C"
+
+namespace {
+
+// The strict ascending order of MFAM_compare, with NaN placed after every number so that the
+// sort stays well defined on any input.
+bool ascending(double u, double v) {
+  if (std::isnan(u)) return false;
+  if (std::isnan(v)) return true;
+  return u < v;
+}
+
+// The precision used when no exponent gap is available: half the grid's span, the distance from
+// the exponents (all equal) to the ends of their grid.
+double half_span(int Na, const double* a) { return (a[Na - 1] - a[0]) / 2.0; }
+
+// Mean of the non-zero half-gaps of the sorted exponents; half the span when there is none.
+double mean_half_gap(const WorkArray<double>& s, int N, int Na, const double* a) {
+  double sum = 0.0;
+  int count = 0;
+  for (int k = 0; k + 1 < N; ++k) {
+    const double d = s[k + 1] - s[k];
+    if (d != 0.0) {
+      sum += d / 2.0;
+      ++count;
+    }
+  }
+  return count > 0 ? sum / static_cast<double>(count) : half_span(Na, a);
+}
+
+}  // namespace
+
+extern "C" {
+
+VORTANE_API int MFAG_adaptation(int N, const double* alpha, int Na, const double* a, double* eps, int rule) {
+  if (N <= 0 || alpha == nullptr || Na <= 0 || a == nullptr || eps == nullptr || rule < 0 || rule > 5)
+    return diag::arguments_error("MFAG_adaptation");
+  WorkArray<double> s(std::span<const double>(alpha, static_cast<std::size_t>(N)));
+  if (!s) return diag::malloc_error();
+  std::sort(s.begin(), s.end(), ascending);
+
+  if (rule <= 2) {
+    double value;
+    if (rule == 2) {
+      value = mean_half_gap(s, N, Na, a);
+    } else {
+      double extreme = rule == 0 ? -1e6 : 1e6;
+      bool found = false;
+      for (int k = 0; k + 1 < N; ++k) {
+        const double d = s[k + 1] - s[k];
+        if (d == 0.0) continue;
+        const double half = d / 2.0;
+        if (rule == 0 ? half > extreme : half < extreme) extreme = half;
+        found = true;
+      }
+      value = found ? extreme : half_span(Na, a);
+    }
+    for (int i = 0; i < Na; ++i) eps[i] = value;
+    return 1;
+  }
+
+  // The adaptive rules: the sorted exponents s[k] (k <= N - 2, each with its gap to the next)
+  // walk through the cells of the nearest grid values, cell i ending at (a[i] + a[i+1]) / 2.
+  const double first_cell = rule == 3 ? mean_half_gap(s, N, Na, a) : 0.0;
+  int k = 0;
+  for (int i = 0; i < Na; ++i) {
+    const bool last = i == Na - 1;
+    const double end = last ? 0.0 : (a[i] + a[i + 1]) / 2.0;
+    double sum = 0.0, largest = -1e6;
+    int count = 0, members = 0;
+    for (; k + 1 < N && (last || s[k] < end); ++k) {
+      const double half = (s[k + 1] - s[k]) / 2.0;
+      ++members;
+      if (half > largest) largest = half;
+      if (half != 0.0) {
+        sum += half;
+        ++count;
+      }
+    }
+    const double before = i > 0 ? eps[i - 1] : first_cell;
+    if (rule == 3)
+      eps[i] = count > 0 ? sum / static_cast<double>(count) : before;
+    else
+      eps[i] = members > 0 ? largest : before;
+  }
+  if (rule == 5) {
+    double lo = 0.0, hi = 0.0;
+    if (!MFAM_min_max(Na, eps, &lo, &hi)) return 0;
+    const double middle = (lo + hi) / 2.0;
+    for (int i = 0; i < Na; ++i) eps[i] = eps[i] > middle ? hi : lo;
+  }
+  return 1;
+}
+
+VORTANE_API int MFAG_kcfge(short J, const double* eta, int N, const double* x, const double* alpha, int rule,
+                           int kernel, int norm, short Na, const double* eps, double* a, double* pc, double* fg,
+                           double* eps_out) {
+  if (J <= 0 || eta == nullptr || N <= 0 || alpha == nullptr || Na <= 0 || eps == nullptr || pc == nullptr ||
+      fg == nullptr || eps_out == nullptr)
+    return diag::arguments_error("MFAG_kcfge");
+  const MFAG_kernel K = vortane::grain::kernel_of(kernel);
+  if (!MFAG_hoelder(N, J, alpha, Na, a)) return diag::error("MFAG_hoelder");
+  const bool adapt = MFAM_iszeros(Na, eps) != 0;
+  for (int j = 0; j < J; ++j) {
+    const std::size_t block = static_cast<std::size_t>(j) * static_cast<std::size_t>(Na);
+    const double* exponents = alpha + static_cast<std::size_t>(j) * static_cast<std::size_t>(N);
+    const double* precisions = eps;
+    if (adapt) {
+      if (!MFAG_adaptation(N, exponents, Na, a, eps_out + block, rule)) return diag::error("MFAG_adaptation");
+      precisions = eps_out + block;
+    }
+    if (!MFAG_kcpe(eta[j], N, x, exponents, K, Na, precisions, a, pc + block)) return diag::error("MFAG_kcpe");
+    if (!MFAG_norm(norm, eta[j], Na, precisions, pc + block, fg + block)) return diag::error("MFAG_norm");
+  }
+  return 1;
+}
+
+}  // extern "C"

@@ -1,0 +1,40 @@
+// Small pieces shared by the spectrum estimators: the kernel of a code, and the exact powers of
+// two behind the dyadic resolutions.
+#pragma once
+
+#include <cmath>
+
+#include "vortane/density.h"
+#include "vortane/spectra.h"
+
+namespace vortane::grain {
+
+// The kernel of a MFAM_kernelstr code: 1 box, 2 tri, 3 gau, 4 mol, 5 epa; any other code (0,
+// "integrated", included) has none.
+inline MFAG_kernel kernel_of(int code) noexcept {
+  switch (code) {
+    case 1: return MFAM_boxcar;
+    case 2: return MFAM_triangle;
+    case 3: return MFAM_gauss;
+    case 4: return MFAM_mol;
+    case 5: return MFAM_epa;
+    default: return nullptr;
+  }
+}
+
+// The largest dyadic resolution whose number of cells, 2^n, is an int.
+inline constexpr int kMaxResolution = 30;
+
+// 2^n computed with the power function and truncated to an int, for 0 <= n <= kMaxResolution.
+inline int cells_of(int n) noexcept { return static_cast<int>(std::pow(2.0, static_cast<double>(n))); }
+
+// The resolution n with N = 2^n, or -1 when N is not a power of two within the dyadic range.
+inline int dyadic_resolution(int N) {
+  if (N <= 0) return -1;
+  const double n = std::ceil(std::log2(static_cast<double>(N)));
+  if (n > kMaxResolution) return -1;
+  const int r = static_cast<int>(n);
+  return cells_of(r) == N ? r : -1;
+}
+
+}  // namespace vortane::grain
