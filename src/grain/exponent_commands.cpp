@@ -63,6 +63,65 @@ bool read_keyword(const Command& cmd, int k, const char* name, int (*parse)(cons
 
 extern "C" {
 
+VORTANE_API int VRT_mch1d(void) {
+  Command cmd("mch1d");
+  if (!cmd.inputs_between(1, 6, "mch1d: You must give at least 1 input argument\n",
+                          "mch1d: You must give at most 6 input arguments\n"))
+    return 0;
+  if (!cmd.outputs_between(1, 3, "mch1d: You must give at least 1 output argument\n",
+                           "mch1d: You must give at most 3 output arguments\n"))
+    return 0;
+
+  auto mu = cmd.real(0, "mch1d: The measure: mu_n must be a numeric matrix\n",
+                     "mch1d: The measure: mu_n must be a real matrix\n");
+  if (!mu) return 0;
+  const std::size_t n = mu->length();
+  if (n == 0) return cmd.fail("mch1d: The size of measure: mu_n must be >0\n");
+  const auto N = static_cast<int>(n);
+
+  const auto scales = read_scales(cmd, 1, {1.0, 1.0, 1});
+  if (!scales) return 0;
+  int prog = 1;
+  if (!read_keyword(cmd, 2, "progstr", MFAM_progstr, &prog)) return 0;
+  int ball = 0;
+  if (!read_keyword(cmd, 3, "ballstr", MFAM_ballstr, &ball)) return 0;
+  int M = N;
+  if (cmd.present(4)) {
+    auto points = cmd.scalar(4, "mch1d: The # of points: M must be a numeric matrix\n", nullptr,
+                             "mch1d: The # of points: M must be a scalar\n");
+    if (!points) return 0;
+    M = vortane::entry::count32(*points);
+  }
+  const double* grid = nullptr;
+  if (cmd.present(5)) {
+    auto intervals = cmd.real(5, "mch1d: The intervals: I_n must be a numeric matrix\n",
+                              "mch1d: The intervals: I_n must be a real matrix\n");
+    if (!intervals) return 0;
+    // N columns, and at least one row to hold the N left ends.
+    if (intervals->width != N || intervals->height < 1)
+      return cmd.fail("mch1d: The # of intervals: I_n & measures must be equal\n");
+    grid = intervals->data;
+  }
+
+  // Fewer points than cells give no output shape: the engine refuses them on its own.
+  if (M < N) {
+    MFAG_mch1d(N, grid, mu->data, prog, ball, scales->J, scales->s_min, scales->s_max, M, nullptr, nullptr, nullptr);
+    return cmd.engine_failed("MFAG_mch1d");
+  }
+  Outputs out(cmd);
+  double* alpha = out.real(M, scales->J);
+  double* eta = out.row(static_cast<std::size_t>(scales->J));
+  // The abscissae are the third output: computed only when asked for.
+  double* x = cmd.nout() >= 3 ? out.real(M, scales->J) : nullptr;
+  if (!out) return cmd.malloc_error();
+  if (!MFAG_mch1d(N, grid, mu->data, prog, ball, scales->J, scales->s_min, scales->s_max, M, eta, x, alpha))
+    return cmd.engine_failed("MFAG_mch1d");
+  MatrixTranspose(out.record(0));
+  if (x != nullptr) MatrixTranspose(out.record(2));
+  out.push();
+  return 1;
+}
+
 VORTANE_API int VRT_fch1d(void) {
   Command cmd("fch1d");
   if (!cmd.inputs_between(1, 4, "fch1d: You must give at least 1 input argument\n",

@@ -151,4 +151,121 @@ TEST_F(Fch1d, ChecksAndMessages) {
   EXPECT_TRUE(r.ok()) << error_of(r);
 }
 
+class Mch1d : public ExponentCommand {};
+
+const Vec kCells = {0.1, 0.2, 0.0, 0.3, 0.15, 0.05, 0.1, 0.1};
+
+TEST_F(Mch1d, OnlyTheMeasureGivesTheCellExponents) {
+  for (const Value& in : {Value::row(kCells), Value::column(kCells)}) {
+    auto r = call("mch1d", {in}, 3);
+    ASSERT_TRUE(r.ok()) << error_of(r);
+    ASSERT_EQ(r.outputs.size(), 3u);
+    ASSERT_EQ(r.outputs[0].rows, 1);
+    ASSERT_EQ(r.outputs[0].cols, 8);
+    EXPECT_EQ(r.outputs[1], Value::row({1.0 / 8}));
+    ASSERT_EQ(r.outputs[2].cols, 8);
+    for (int i = 0; i < 8; ++i) {
+      const double mu = kCells[static_cast<std::size_t>(i)];
+      EXPECT_EQ(r.outputs[0].at(0, i), mu == 0 ? kMarker : -std::log(mu) / std::log(8.0)) << i;
+      EXPECT_DOUBLE_EQ(r.outputs[2].at(0, i), i / 8.0);
+    }
+  }
+  // Two cells per ball: the abscissae step by the scale.
+  auto two = call("mch1d", {Value::row(kCells), Value::row({2, 2, 1})}, 3);
+  ASSERT_TRUE(two.ok()) << error_of(two);
+  EXPECT_DOUBLE_EQ(two.outputs[0].at(0, 0), std::log(0.1 + 0.2) / std::log(0.25));
+  for (int i = 0; i < 8; ++i) EXPECT_DOUBLE_EQ(two.outputs[2].at(0, i), 2.0 * i / 8);
+}
+
+TEST_F(Mch1d, OneRowPerScaleAsTheEngineComputes) {
+  struct Row {
+    const char* prog;
+    int prog_code;
+    const char* ball;
+    int ball_code;
+    Vec scales;
+    int M;
+  } rows[] = {{"lin", 0, "cent", 2, {1, 4, 3}, 20},
+              {"log", 1, "star", 1, {1, 2, 2}, 8},
+              {"log", 1, "asym", 0, {1, 6, 4}, 11},
+              {"dec", 2, "asym", 0, {2, 4, 2}, 9}};
+  for (const Row& row : rows) {
+    const auto J = static_cast<short>(row.scales[2]);
+    const auto size = static_cast<std::size_t>(row.M) * static_cast<std::size_t>(J);
+    Vec alpha(size), eta(static_cast<std::size_t>(J)), x(size);
+    ASSERT_EQ(MFAG_mch1d(8, nullptr, kCells.data(), row.prog_code, row.ball_code, J, row.scales[0], row.scales[1],
+                         row.M, eta.data(), x.data(), alpha.data()),
+              1);
+    const std::vector<Value> in = {Value::column(kCells), Value::row(row.scales), Value::string(row.prog),
+                                   Value::string(row.ball), Value::scalar(row.M + 0.7)};
+    for (int nout = 1; nout <= 3; ++nout) {
+      auto r = call("mch1d", in, nout);
+      ASSERT_TRUE(r.ok()) << error_of(r);
+      ASSERT_EQ(r.outputs.size(), static_cast<std::size_t>(nout));
+      expect_rows_are_blocks(r.outputs[0], alpha, J, row.M);
+      if (nout >= 2) {
+        EXPECT_EQ(r.outputs[1], Value::row(eta)) << row.prog;
+      }
+      if (nout == 3) expect_rows_are_blocks(r.outputs[2], x, J, row.M);
+    }
+  }
+}
+
+TEST_F(Mch1d, GridOfLeftEnds) {
+  // The grid is searched for the balls and gives the abscissae of the single-scale case.
+  const Vec grid = {0, 0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875};
+  auto r = call("mch1d", {Value::row(kCells), Value::row({1, 1, 1}), Value::string("log"), Value::string("asym"),
+                          Value::scalar(8), Value::row(grid)},
+                3);
+  ASSERT_TRUE(r.ok()) << error_of(r);
+  EXPECT_EQ(r.outputs[2], Value::row(grid));
+  auto plain = call("mch1d", {Value::row(kCells), Value::row({1, 3, 2})}, 1);
+  auto gridded = call("mch1d", {Value::row(kCells), Value::row({1, 3, 2}), Value::string("log"),
+                                Value::string("asym"), Value::scalar(8), Value::row(grid)},
+                      1);
+  ASSERT_TRUE(plain.ok() && gridded.ok()) << error_of(plain) << error_of(gridded);
+  for (std::size_t k = 0; k < plain.outputs[0].re.size(); ++k)
+    EXPECT_NEAR(gridded.outputs[0].re[k], plain.outputs[0].re[k], 1e-12) << k;
+}
+
+TEST_F(Mch1d, ChecksAndMessages) {
+  const Value mu = Value::row(kCells);
+  const Value text = Value::string("log");
+  const Value cplx = Value::complex_matrix(1, 3, {1, 2, 1}, {0, 1, 0});
+  const Value ok = Value::row({1, 2, 2});
+  const Value log = Value::string("log"), asym = Value::string("asym"), eight = Value::scalar(8);
+  const std::vector<Check> checks = {
+      {{}, 1, "mch1d: You must give at least 1 input argument\n"},
+      {{mu, ok, log, asym, eight, mu, mu}, 1, "mch1d: You must give at most 6 input arguments\n"},
+      {{mu}, 0, "mch1d: You must give at least 1 output argument\n"},
+      {{mu}, 4, "mch1d: You must give at most 3 output arguments\n"},
+      {{text}, 1, "mch1d: The measure: mu_n must be a numeric matrix\n"},
+      {{cplx}, 1, "mch1d: The measure: mu_n must be a real matrix\n"},
+      {{Value::matrix(1, 0, {})}, 1, "mch1d: The size of measure: mu_n must be >0\n"},
+      {{mu, text}, 1, "mch1d: The vector: [S_min S_max J] must be a numeric matrix\n"},
+      {{mu, cplx}, 1, "mch1d: The vector: [S_min S_max J] must be a real matrix\n"},
+      {{mu, Value::row({1, 2, 2, 2})}, 1, "mch1d: The vector: [S_min S_max J] is illegal\n"},
+      {{mu, Value::row({0, 2, 2})}, 1, "mch1d: The minimum size: S_min must be >=1.\n"},
+      {{mu, Value::row({2, 1.5, 2})}, 1, "mch1d: The maximum size: S_max must be >=S_min\n"},
+      {{mu, Value::row({1, 2, -1})}, 1, "mch1d: The # of scales: J must be >=1\n"},
+      {{mu, ok, ok}, 1, "mch1d: The string: progstr must be a string\n"},
+      {{mu, ok, Value::string("Log")}, 1, "mch1d: The string: progstr is illegal\n"},
+      {{mu, ok, log, ok}, 1, "mch1d: The string: ballstr must be a string\n"},
+      {{mu, ok, log, Value::string("ball")}, 1, "mch1d: The string: ballstr is illegal\n"},
+      {{mu, ok, log, asym, text}, 1, "mch1d: The # of points: M must be a numeric matrix\n"},
+      {{mu, ok, log, asym, ok}, 1, "mch1d: The # of points: M must be a scalar\n"},
+      {{mu, ok, log, asym, eight, text}, 1, "mch1d: The intervals: I_n must be a numeric matrix\n"},
+      {{mu, ok, log, asym, eight, cplx}, 1, "mch1d: The intervals: I_n must be a real matrix\n"},
+      {{mu, ok, log, asym, eight, Value::column(kCells)}, 1, "mch1d: The # of intervals: I_n & measures must be equal\n"},
+      {{mu, ok, log, asym, eight, Value::matrix(0, 8, {})}, 1,
+       "mch1d: The # of intervals: I_n & measures must be equal\n"},
+      {{mu, ok, log, asym, Value::scalar(7)}, 1, "mch1d: Call of the C function MFAG_mch1d failed\n"},
+      {{mu, ok, log, asym, Value::scalar(-1e300)}, 1, "mch1d: Call of the C function MFAG_mch1d failed\n"},
+      {{mu, ok, log, asym, Value::scalar(NAN)}, 1, "mch1d: Call of the C function MFAG_mch1d failed\n"},
+      {{mu, Value::row({3, 3, 1}), log, Value::string("star")}, 1, "mch1d: Call of the C function MFAG_mch1d failed\n"},
+      {{mu, Value::row({1, 9, 2})}, 1, "mch1d: Call of the C function MFAG_mch1d failed\n"},
+  };
+  expect_refusals("mch1d", checks);
+}
+
 }  // namespace

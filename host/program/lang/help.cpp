@@ -133,7 +133,8 @@ const Doc kDocs[] = {
      "  mu_n            cell contents (vector)\n  [S_min S_max J] [optional] (default [1 1 1])\n"
      "  progstr         [optional] \"lin\", \"log\" (default), \"dec\"\n  ballstr         [optional] \"asym\" (default), \"star\", \"cent\"\n"
      "  M               [optional] number of points (default N)\n  I_n             [optional] left ends of the N cells\n",
-     "  1 to 3:\n  alpha   J x M exponents\n  eta     [2nd] normalised scales (row)\n  x       [3rd] J x M abscissae\n"},
+     "  1 to 3:\n  alpha   J x M exponents, row j for scale eta_j (1e6 where none can be computed)\n"
+     "  eta     [2nd] normalised scales (row)\n  x       [3rd] J x M abscissae\n"},
     {"mcfg1d", "coarse-grained analysis", "large-deviation spectrum of a measure",
      "  mu_n            cell contents (vector)\n  [S_min S_max J] [optional] (default [1 1 1])\n  progstr         [optional] \"log\"\n"
      "  ballstr         [optional] \"asym\"\n  N               [optional] grid size Na (default 100)\n"
