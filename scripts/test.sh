@@ -12,3 +12,6 @@ ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 "$root/scripts/build.sh" "$root/build-asan" -DVORTANE_SANITIZE=ON -DVORTANE_WERROR=ON -DVORTANE_BUILD_TESTS=ON -DVORTANE_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
+
+# The fuzz targets (the interpreter, the GIF reader...), a bounded time each, with clang.
+"$root/scripts/fuzz.sh" "${VORTANE_FUZZ_SECONDS:-45}"

@@ -64,11 +64,15 @@ struct Host::Impl {
     return static_cast<std::int32_t>(end);
   }
 
-  Value get(int var) const {
+  // The value of a variable; exact: it must fill its extent to the word.
+  Value get(int var, bool exact = false) const {
     const std::int64_t a = var_addr(var), b = var_addr(var + 1);
     if (a < 1 || b < a || b > static_cast<std::int64_t>(stack_words) + 1)
       throw std::runtime_error("sarnel: variable " + std::to_string(var) + " has no valid address");
-    return decode(stack_ + (a - 1), static_cast<std::size_t>(b - a));
+    Value v = decode(stack_ + (a - 1), static_cast<std::size_t>(b - a));
+    if (exact && record_size(v) / 8 != static_cast<std::size_t>(b - a))
+      throw std::runtime_error("sarnel: variable " + std::to_string(var) + " does not fill its place");
+    return v;
   }
 
   void reset_top() const {
@@ -142,6 +146,7 @@ bool Host::permanent_intact() const {
 std::size_t Host::free_words_above(const std::vector<Value>& inputs) const {
   std::int64_t end = impl_->held_end;
   for (const auto& v : inputs) end += static_cast<std::int64_t>(record_size(v) / 8);
+  if (inputs.size() > 1) end += static_cast<std::int64_t>(inputs.size()) - 1;  // the words between inputs
   return static_cast<std::size_t>(var_addr(impl_->bottom_var()) - end);
 }
 
@@ -173,13 +178,18 @@ Result Host::call_refs(int number, const std::vector<const Value*>& inputs, int 
   const int first = h.held_count() + 1;
   const int nin = static_cast<int>(inputs.size());
   if (first + nin + (nout > 0 ? nout : 0) + 1 >= h.bottom_var()) throw std::runtime_error("sarnel: too many variables");
+  // One free word between consecutive inputs: an output pushed in place of input j ends exactly
+  // where varAddr[j + 1] says, while an input left in place ends one word short of it, so the
+  // host can tell the outputs that were pushed from leftovers.
   std::int32_t at = h.held_end;
   for (int k = 0; k < nin; ++k) {
+    if (k > 0) ++at;
     var_addr(first + k) = at;
     at = h.put(*inputs[static_cast<std::size_t>(k)], at, var_addr(h.bottom_var()));
   }
   vstk_[VORTANE_VSTK_TOP] = first + nin - 1;
   var_addr(first + nin) = at;
+  for (int j = nin + 1; j <= nout; ++j) var_addr(first + j) = 0;  // no variable there yet
   com_[VORTANE_COM_COMMAND] = number;
   com_[VORTANE_COM_OUTCOUNT] = nout;
   com_[VORTANE_COM_INCOUNT] = nin;
@@ -195,13 +205,18 @@ Result Host::call_refs(int number, const std::vector<const Value*>& inputs, int 
   if (r.errors.empty()) {
     for (int j = 0; j < nout; ++j) {
       try {
-        r.outputs.push_back(h.get(first + j));
-      } catch (const std::runtime_error& e) {
-        // The command returned without an error but left this output out: the host says so.
-        r.outputs.clear();
-        r.errors.push_back("sarnel: output " + std::to_string(j + 1) + " was not pushed (" + e.what() + ")");
+        r.outputs.push_back(h.get(first + j, true));
+      } catch (const std::runtime_error&) {
         break;
       }
+    }
+    r.pushed = static_cast<int>(r.outputs.size());
+    if (r.pushed < nout) {
+      // The command returned without an error but left outputs out: the host says so.
+      r.errors.push_back("sarnel: " + std::string(command_name(number) ? command_name(number) : "the command") +
+                         " gave " + std::to_string(r.pushed) + " of the " + std::to_string(nout) +
+                         " outputs asked for");
+      r.outputs.clear();
     }
   }
   h.reset_top();

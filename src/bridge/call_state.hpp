@@ -14,6 +14,9 @@ struct CallState {
   int pushed = 0;       // outputs pushed so far
   int next_var = 0;     // host variable that the next pushed output becomes
   std::vector<Matrix*> args;  // input records, in order, in place on the host stack
+  // The first input whose record claims more than its variable's extent on the stack (1-based),
+  // or 0: such a call is refused before any command reads it.
+  int invalid_input = 0;
 };
 
 CallState& call_state();

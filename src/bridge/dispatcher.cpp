@@ -43,6 +43,10 @@ VORTANE_API void vortane_interf_(void) {
   } else if (s.n_in > 0 && s.args.empty()) {
     std::snprintf(message, sizeof message, "%s: malloc error\n", entry->name);
     InterfError(message);
+  } else if (s.invalid_input != 0) {
+    std::snprintf(message, sizeof message, "%s: input %d is not a valid host value (it claims more than its place)\n",
+                  entry->name, s.invalid_input);
+    InterfError(message);
   } else {
     // No exception may reach the host; entry functions do not throw, this is the last guard.
     try {

@@ -55,6 +55,40 @@ std::int64_t record_bytes(const Matrix* m) {
   }
 }
 
+bool record_within(const Matrix* m, std::int64_t extent) {
+  if (extent < 16) return false;
+  const std::int32_t* w = words(m);
+  switch (w[0]) {
+    case kNumeric: {
+      if (w[1] < 0 || w[2] < 0) return false;
+      const std::int64_t count = std::int64_t{w[1]} * w[2];
+      return 16 + (w[3] == 1 ? 16 : 8) * count <= extent;
+    }
+    case kString: {
+      if (w[1] < 0 || w[2] < 0) return false;
+      const std::int64_t count = std::int64_t{w[1]} * w[2];
+      if ((5 + count) * 4 > extent) return false;  // the start positions
+      const std::int64_t chars = std::int64_t{w[4 + count]} - 1;
+      return chars >= 0 && (4 + (count + 1) + chars + 1) / 2 * 8 <= extent;
+    }
+    case kList: {
+      const std::int64_t n = w[1];
+      if (n < 0) return false;
+      const std::int64_t header = list_header_bytes(n);
+      if (header > extent || (n + 3) * 4 > extent) return false;
+      const char* area = reinterpret_cast<const char*>(m) + header;
+      for (std::int64_t k = 0; k < n; ++k) {
+        const std::int64_t from = (std::int64_t{w[2 + k]} - 1) * 8, to = (std::int64_t{w[3 + k]} - 1) * 8;
+        if (from < 0 || to < from || header + to > extent) return false;
+        if (!record_within(reinterpret_cast<const Matrix*>(area + from), to - from)) return false;
+      }
+      return true;
+    }
+    default:
+      return true;
+  }
+}
+
 }  // namespace vortane::bridge
 
 using namespace vortane::bridge;

@@ -29,4 +29,9 @@ inline std::int64_t string_record_bytes(std::int64_t len) { return (4 * (len + 6
 // The record's size by the layout rules, or -1 for a record that is not valid.
 std::int64_t record_bytes(const Matrix* m);
 
+// Whether a record of a known type lies within `extent` bytes, its header and every element of
+// a list included, reading nothing beyond them. Records of other types are not judged (the
+// commands refuse them by type).
+bool record_within(const Matrix* m, std::int64_t extent);
+
 }  // namespace vortane::bridge

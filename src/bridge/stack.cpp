@@ -47,6 +47,7 @@ VORTANE_API void InterfInit(void) {
   s.n_out = com_[VORTANE_COM_OUTCOUNT] < 0 ? 0 : com_[VORTANE_COM_OUTCOUNT];
   s.command = com_[VORTANE_COM_COMMAND];
   s.pushed = 0;
+  s.invalid_input = 0;
   const int top = top_var();
   s.next_var = top + 1 - s.n_in;
   s.args.clear();
@@ -58,9 +59,14 @@ VORTANE_API void InterfInit(void) {
       return;
     }
     char* base = reinterpret_cast<char*>(stack_);
-    for (int k = 0; k < s.n_in; ++k)
-      s.args[static_cast<std::size_t>(k)] =
-          reinterpret_cast<Matrix*>(base + (std::int64_t{var_addr(top - s.n_in + 1 + k)} - 1) * 8);
+    for (int k = 0; k < s.n_in; ++k) {
+      const int var = top - s.n_in + 1 + k;
+      auto* record = reinterpret_cast<Matrix*>(base + (std::int64_t{var_addr(var)} - 1) * 8);
+      s.args[static_cast<std::size_t>(k)] = record;
+      // A variable's extent is the distance to the next one's address.
+      const std::int64_t extent = (std::int64_t{var_addr(var + 1)} - var_addr(var)) * 8;
+      if (s.invalid_input == 0 && !record_within(record, extent)) s.invalid_input = k + 1;
+    }
   }
 }
 

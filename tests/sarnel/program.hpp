@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -83,5 +84,20 @@ inline std::string brief(std::string s) {
 }
 
 inline Run run_code(const std::string& code) { return run_program({"-e", code}); }
+
+// Runs a shell command line (for limits set with ulimit), collecting what run_program does.
+inline Run run_shell(const std::string& command) {
+  const auto dir = scratch("shell");
+  const std::string line = command + " <" + (dir / "in").string() + " >" + (dir / "out").string() + " 2>" +
+                           (dir / "err").string();
+  write_file(dir / "in", "");
+  Run r;
+  const int st = std::system(line.c_str());
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  r.out = read_file(dir / "out");
+  r.err = read_file(dir / "err");
+  std::filesystem::remove_all(dir);
+  return r;
+}
 
 }  // namespace sarnel_test

@@ -73,6 +73,7 @@ struct Result {
   std::string console;               // text written through Cout
   int top_before = 0;                // topVar before the call (the last input)
   int top_after = 0;                 // topVar after the call
+  int pushed = 0;                    // outputs the command pushed (those found in place)
   bool ok() const { return errors.empty(); }
 };
 

@@ -262,7 +262,8 @@ std::string format(const Args& a, const char* fn) {
         const std::string s = it.text ? it.str : format_number(it.num);
         std::snprintf(buf, sizeof buf, (conversion_spec + "s").c_str(), s.c_str());
       } else if (conv == 'c') {
-        std::snprintf(buf, sizeof buf, (conversion_spec + "c").c_str(), static_cast<int>(it.num));
+        const auto code = whole_number(it.num, 0, 255, std::string(fn) + ": the character code of %c");
+        std::snprintf(buf, sizeof buf, (conversion_spec + "c").c_str(), static_cast<int>(code));
       } else if (std::strchr("dioxX", conv)) {
         if (it.num == std::floor(it.num) && std::fabs(it.num) < 9e18)
           std::snprintf(buf, sizeof buf, (conversion_spec + "ll" + conv).c_str(), static_cast<long long>(it.num));

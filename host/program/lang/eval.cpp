@@ -3,10 +3,14 @@
 //
 // Values are shared and never changed in place once made, so handing a variable to a command
 // copies nothing: the host copies each input once onto its stack and each output once off it.
+#include <pthread.h>
+
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <new>
+#include <stdexcept>
 
 #include "ast.hpp"
 #include "internal.hpp"
@@ -23,15 +27,26 @@ struct IndexArg {
   std::vector<double> at;
 };
 
-std::size_t position(double p, std::size_t limit, const char* what, const Value& v) {
-  if (!(p >= 1) || p != std::floor(p))
-    throw LangError("index " + format_number(p) + " is not a positive integer");
-  const auto k = static_cast<std::size_t>(p);
-  if (limit != 0 && k > limit)
-    throw LangError(std::string("index ") + format_number(p) + " is out of bounds (" + what + " of a " + dims(v) + " " +
-                    kind_name(v) + " is " + std::to_string(limit) + ")");
-  return k - 1;
+// An index that is not a positive whole number, or one beyond what any value may hold.
+std::size_t checked_index(double p) {
+  if (!(p >= 1) || p != std::floor(p)) throw LangError("index " + format_number(p) + " is not a positive integer");
+  if (p > kMaxElements)
+    throw LangError("index " + format_number(p) + " is beyond the " + format_number(kMaxElements) +
+                    " elements a value may hold");
+  return static_cast<std::size_t>(p);
 }
+
+// 0-based position of 1-based index p into a dimension of `extent` (an empty one has none).
+std::size_t position(double p, std::size_t extent, const char* what, const Value& v) {
+  if (!(p >= 1) || p != std::floor(p)) throw LangError("index " + format_number(p) + " is not a positive integer");
+  if (p > static_cast<double>(extent))
+    throw LangError(std::string("index ") + format_number(p) + " is out of bounds (" + what + " of a " + dims(v) + " " +
+                    kind_name(v) + " is " + std::to_string(extent) + ")");
+  return static_cast<std::size_t>(p) - 1;
+}
+
+// 0-based position of index p for an assignment, which may grow the value.
+std::size_t growing_position(double p) { return checked_index(p) - 1; }
 
 std::vector<std::size_t> positions(const IndexArg& a, std::size_t extent, const char* what, const Value& v) {
   std::vector<std::size_t> out;
@@ -232,7 +247,10 @@ Ref assign_index(const Value* base, const std::vector<IndexArg>& idx, const Valu
     Value list = base ? *base : Value::list({});
     if (!list.is_list()) throw LangError("{ } assigns into lists only; this is a " + kind_name(list));
     if (idx.size() != 1 || idx[0].all || idx[0].at.size() != 1) throw LangError("{ } takes one item number");
-    const std::size_t k = position(idx[0].at[0], 0, "", list);
+    const std::size_t k = growing_position(idx[0].at[0]);
+    if (static_cast<double>(k) + 1 > kMaxListItems)
+      throw LangError("item " + format_number(idx[0].at[0]) + " is beyond the " + format_number(kMaxListItems) +
+                      " items a list may hold");
     if (k >= list.items.size()) list.items.resize(k + 1, Value::matrix(0, 0, {}));
     list.items[k] = rhs;
     return std::make_shared<const Value>(std::move(list));
@@ -247,7 +265,7 @@ Ref assign_index(const Value* base, const std::vector<IndexArg>& idx, const Valu
     } else {
       std::size_t top = 0;
       for (double p : idx[0].at) {
-        at.push_back(position(p, 0, "", v));
+        at.push_back(growing_position(p));
         top = std::max(top, at.back() + 1);
       }
       if (top > v.size()) {
@@ -259,13 +277,17 @@ Ref assign_index(const Value* base, const std::vector<IndexArg>& idx, const Valu
     }
   } else if (idx.size() == 2) {
     auto extent = [&](const IndexArg& a, int have, int want) {
-      if (a.all) return std::max(have, want);
-      int top = have;
-      for (double p : a.at) top = std::max(top, static_cast<int>(position(p, 0, "", v)) + 1);
+      if (a.all) return static_cast<std::size_t>(std::max(have, want));
+      std::size_t top = static_cast<std::size_t>(have);
+      for (double p : a.at) top = std::max(top, growing_position(p) + 1);
       return top;
     };
-    const int nr = extent(idx[0], v.rows, idx[0].all && v.size() == 0 ? rhs.rows : 0);
-    const int nc = extent(idx[1], v.cols, idx[1].all && v.size() == 0 ? rhs.cols : 0);
+    const std::size_t rows = extent(idx[0], v.rows, idx[0].all && v.size() == 0 ? rhs.rows : 0);
+    const std::size_t columns = extent(idx[1], v.cols, idx[1].all && v.size() == 0 ? rhs.cols : 0);
+    if (static_cast<double>(rows) * static_cast<double>(columns) > kMaxElements)
+      throw LangError("a " + std::to_string(rows) + "x" + std::to_string(columns) + " matrix is beyond the " +
+                      format_number(kMaxElements) + " elements a value may hold");
+    const int nr = static_cast<int>(rows), nc = static_cast<int>(columns);
     if (nr != v.rows || nc != v.cols) {
       std::vector<double> grown(static_cast<std::size_t>(nr) * nc, 0.0);
       for (int i = 0; i < v.rows; ++i)
@@ -490,7 +512,7 @@ struct Interpreter::Impl {
   std::vector<Ref> call(const std::string& name, const std::vector<Ref>& args, int nout, int line) {
     if (const Builtin* b = find_builtin(name)) {
       if (name == "exit") {
-        const int code = args.empty() ? 0 : static_cast<int>(scalar_arg(args[0], "exit", 1));
+        const int code = args.empty() ? 0 : static_cast<int>(whole_number(scalar_arg(args[0], "exit", 1), 0, 255, "exit: the status"));
         throw ExitRequest{code};
       }
       try {
@@ -512,6 +534,9 @@ struct Interpreter::Impl {
     } catch (const std::exception& ex) {
       throw LangError(name + ": " + ex.what(), line);
     }
+    // The host's own findings about the call (outputs left out) are language errors.
+    if (!r.ok() && r.errors.size() == 1 && r.errors[0].rfind("sarnel: ", 0) == 0)
+      throw LangError(r.errors[0].substr(8), line);
     if (!r.ok()) throw CommandError{name, r.console, r.errors, line};
     if (!r.console.empty()) std::fputs(r.console.c_str(), ctx.out);
     std::vector<Ref> out;
@@ -551,6 +576,10 @@ struct Interpreter::Impl {
     } catch (LangError& e) {
       if (e.line == 0) e.line = s.line;
       throw;
+    } catch (const std::bad_alloc&) {
+      throw LangError("out of memory", s.line);
+    } catch (const std::length_error&) {
+      throw LangError("out of memory", s.line);
     }
   }
 
@@ -667,8 +696,44 @@ Interpreter::Interpreter(std::string library, std::FILE* out, std::FILE* err)
 
 Interpreter::~Interpreter() = default;
 
+namespace {
+
+// The interpreter parses and evaluates by recursion, as deep as the nesting limits of the
+// parser allow. It runs on a thread of its own whose stack is large enough for those limits
+// in every build (the sanitizers' frames are several times larger) and whatever the stack of
+// the thread that calls it.
+constexpr std::size_t kInterpreterStack = std::size_t{512} << 20;
+
+struct RunRequest {
+  std::function<Status()> work;
+  Status status = Status::Error;
+};
+
+void* run_request(void* p) {
+  auto* r = static_cast<RunRequest*>(p);
+  r->status = r->work();
+  return nullptr;
+}
+
+Status on_interpreter_stack(std::function<Status()> work) {
+  RunRequest request{std::move(work)};
+  pthread_attr_t attr;
+  pthread_t thread;
+  bool started = false;
+  if (pthread_attr_init(&attr) == 0) {
+    started = pthread_attr_setstacksize(&attr, kInterpreterStack) == 0 &&
+              pthread_create(&thread, &attr, run_request, &request) == 0;
+    pthread_attr_destroy(&attr);
+  }
+  if (!started) return request.work();  // no thread to be had: the caller's stack it is
+  pthread_join(thread, nullptr);
+  return request.status;
+}
+
+}  // namespace
+
 Status Interpreter::run(std::string_view source, const std::string& name, bool more_may_follow) {
-  return impl_->run(source, name, more_may_follow);
+  return on_interpreter_stack([&] { return impl_->run(source, name, more_may_follow); });
 }
 
 void Interpreter::set_args(const std::vector<std::string>& args) {

@@ -85,7 +85,14 @@ void save_matrix(const std::string& path, const Value& v) {
   write_text_file("save", path, out);
 }
 
+namespace {
+bool g_file_writes = true;
+}  // namespace
+
+void allow_file_writes(bool allowed) { g_file_writes = allowed; }
+
 void write_text_file(const char* fn, const std::string& path, const std::string& text) {
+  if (!g_file_writes) throw LangError(std::string(fn) + ": writing files is turned off in this session");
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   if (!f) throw LangError(std::string(fn) + ": cannot write '" + path + "': " + std::strerror(errno));
   f << text;

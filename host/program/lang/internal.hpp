@@ -30,6 +30,15 @@ struct ExitRequest {
   int code;
 };
 
+// The most elements (or list items) a value may hold, as zeros() allows.
+inline constexpr double kMaxElements = 1e8;
+// The most items a list may hold (each item is a whole value).
+inline constexpr double kMaxListItems = 1e6;
+
+// A user's number as an integer: whole and within [lo, hi], else a LangError saying what
+// must be what ("exit: the status").
+long long whole_number(double x, double lo, double hi, const std::string& what);
+
 // Values.
 Ref make_matrix(int rows, int cols, std::vector<double> column_major);
 Ref make_scalar(double x);
@@ -68,6 +77,7 @@ const std::vector<Builtin>& builtins();
 Value load_matrix(const std::string& path);
 void save_matrix(const std::string& path, const Value& v);
 // Writes text to path, replacing the file; errors name the function fn and the file.
+// Refused (an error) after allow_file_writes(false).
 void write_text_file(const char* fn, const std::string& path, const std::string& text);
 void write_plot(const std::string& path, const std::vector<Ref>& args);  // args after the path
 

@@ -45,6 +45,10 @@ class Interpreter {
   std::unique_ptr<Impl> impl_;
 };
 
+// Turns the functions that write files (save, plot) on or off for the whole process: a session
+// fed untrusted text (a fuzzer's) writes nothing.
+void allow_file_writes(bool allowed);
+
 // The usage text of `sarnel --help`.
 std::string usage_text();
 

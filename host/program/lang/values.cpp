@@ -159,4 +159,11 @@ std::string display_bare(const Value& v) {
   return t.substr(1);
 }
 
+long long whole_number(double x, double lo, double hi, const std::string& what) {
+  if (!(x >= lo && x <= hi) || x != std::floor(x))
+    throw LangError(what + " must be a whole number from " + format_number(lo) + " to " + format_number(hi) + ", not " +
+                    format_number(x));
+  return static_cast<long long>(x);
+}
+
 }  // namespace sarnel::lang

@@ -1,0 +1,34 @@
+// Fuzz target: any text run as a script by the sarnel interpreter, against the stand-in host
+// and the library. Every input must end in a result or an error message, never a crash, a
+// sanitizer report or a leak. Files are never written.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "lang/lang.hpp"
+
+namespace {
+
+std::FILE* sink() {
+  static std::FILE* f = std::fopen("/dev/null", "w");
+  return f;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static bool once = [] {
+    sarnel::lang::allow_file_writes(false);
+    return true;
+  }();
+  (void)once;
+  // One interpreter for the whole run would carry variables from one input to the next; a
+  // fresh one per input keeps each case reproducible on its own.
+  static sarnel::lang::Interpreter* interpreter = nullptr;
+  delete interpreter;
+  interpreter = new sarnel::lang::Interpreter({}, sink(), sink());
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  interpreter->run(text, "<fuzz>");
+  return 0;
+}
