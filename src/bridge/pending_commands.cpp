@@ -8,8 +8,6 @@
 
 // cascades
 VORTANE_PENDING(sbinom)
-VORTANE_PENDING(multim1d)
-VORTANE_PENDING(multim2d)
 VORTANE_PENDING(smultim1d)
 VORTANE_PENDING(smultim2d)
 
