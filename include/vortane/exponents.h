@@ -20,8 +20,8 @@
 
 VORTANE_BEGIN_DECLS
 
-/* Exponents of the cells of a regular partition. Argument errors of these five go to standard
-   output. */
+/* Exponents of the cells of a regular partition. The argument errors of all but MFAG_alpha_n2d
+   go to standard output. */
 /* alpha[i] = -ln mu[i] / ln N, i < N. Needs N > 0, mu, alpha. */
 VORTANE_API int MFAG_alpha_n(int N, const double *mu, double *alpha);
 /* The same on N = 2^n cells. Needs 0 < n <= 30, mu, alpha. */

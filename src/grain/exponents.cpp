@@ -40,7 +40,7 @@ double finite_or_missing(double numerator, double denominator) {
 // The exponent ln c / ln size of a content c, given ln size; the marker for c = 0.
 double exponent(double c, double log_size) { return c == 0.0 ? kMissing : finite_or_missing(std::log(c), log_size); }
 
-// The partition routines report their argument errors on standard output.
+// Most partition routines report their argument errors on standard output.
 int output_arguments_error(const char* routine) {
   diag::writef(diag::Stream::output, "%s arguments error\n", routine);
   return 0;
@@ -75,7 +75,7 @@ VORTANE_API int MFAG_alpha_2_n(short n, const double* mu, double* alpha) {
 }
 
 VORTANE_API int MFAG_alpha_n2d(int Nx, int Ny, const double* mu, double* alpha) {
-  if (Nx <= 0 || Ny <= 0 || mu == nullptr || alpha == nullptr) return output_arguments_error("MFAG_alpha_n2d");
+  if (Nx <= 0 || Ny <= 0 || mu == nullptr || alpha == nullptr) return diag::arguments_error("MFAG_alpha_n2d");
   const double cells = static_cast<double>(Nx) * static_cast<double>(Ny);
   const double log_cells = std::log(cells);
   const std::size_t count = static_cast<std::size_t>(Nx) * static_cast<std::size_t>(Ny);

@@ -76,7 +76,7 @@ TEST(PartitionExponents, StarExponentTakesTheLogarithmTwice) {
   EXPECT_EQ(a[5], -std::log(-std::log(0.1 + 0.1 + 0.1)) / std::log(8.0));
 }
 
-TEST(PartitionExponents, ArgumentErrorsOnStandardOutput) {
+TEST(PartitionExponents, ArgumentErrors) {
   Vec mu(4, 0.25), a(4);
   CaptureStdout();
   EXPECT_EQ(MFAG_alpha_n(0, mu.data(), a.data()), 0);
@@ -84,11 +84,13 @@ TEST(PartitionExponents, ArgumentErrorsOnStandardOutput) {
   EXPECT_EQ(MFAG_alpha_2_n(31, mu.data(), a.data()), 0) << "2^31 cells do not fit a count";
   EXPECT_EQ(MFAG_alpha_2_n2d(2, nullptr, a.data()), 0);
   EXPECT_EQ(MFAG_alpha_star_2_n(2, mu.data(), nullptr), 0);
-  EXPECT_EQ(MFAG_alpha_n2d(2, 0, mu.data(), a.data()), 0);
   EXPECT_EQ(GetCapturedStdout(),
             "MFAG_alpha_n arguments error\nMFAG_alpha_2_n arguments error\nMFAG_alpha_2_n arguments error\n"
-            "MFAG_alpha_n_2d arguments error\nMFAG_alpha_star_2_n arguments error\n"
-            "MFAG_alpha_n2d arguments error\n");
+            "MFAG_alpha_n_2d arguments error\nMFAG_alpha_star_2_n arguments error\n");
+  // The plane routine on N x M cells reports on standard error.
+  CaptureStderr();
+  EXPECT_EQ(MFAG_alpha_n2d(2, 0, mu.data(), a.data()), 0);
+  EXPECT_EQ(GetCapturedStderr(), "MFAG_alpha_n2d arguments error\n");
 }
 
 TEST(WindowedExtrema, MarkersCountAsLargeValues) {
