@@ -8,8 +8,8 @@
      partly written (blocks already done stay written).
    - The missing-value marker VORTANE_MISSING (1e6, vortane/missing.h) stands where an exponent
      cannot be computed: where the content or the quantity is exactly 0, and also where the
-     logarithm ratio is not a finite number (a negative or NaN content, a size of 1, whose
-     logarithm is 0). Readers recognise it by exact equality.
+     logarithm ratio is not a finite number (a negative or NaN content, a size or distance of 1,
+     whose logarithm is 0, or a distance of 0). Readers recognise it by exact equality.
    - Exponent blocks: J blocks of M (measures) or N (functions) values, point k of scale j at
      index j M + k (j N + k).
    - Counts marked short use only their low 16 bits. */

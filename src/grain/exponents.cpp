@@ -31,10 +31,11 @@ namespace diag = vortane::diag;
 using vortane::kMissing;
 using vortane::WorkArray;
 
-// numerator / denominator, or the marker where that is not a finite number.
+// numerator / denominator, or the marker where that is not a finite number or the denominator
+// is not (the logarithm of a zero distance).
 double finite_or_missing(double numerator, double denominator) {
   const double a = numerator / denominator;
-  return std::isfinite(a) ? a : kMissing;
+  return std::isfinite(a) && std::isfinite(denominator) ? a : kMissing;
 }
 
 // The exponent ln c / ln size of a content c, given ln size; the marker for c = 0.

@@ -126,9 +126,11 @@ TEST(FunctionExponents, LogarithmRatiosAndTheMarker) {
   ASSERT_EQ(MFAG_flh_eta(1.0, 4, q.data(), a.data()), 1);
   EXPECT_EQ(a, (Vec{kMarker, kMarker, kMarker, kMarker}));
 
-  const Vec dX = {0.5, 0.25, 1.0, 0.5}, osc = {0.25, kMarker, 0.5, 0.0};
-  ASSERT_EQ(MFAG_fph_eta(0.1, 4, dX.data(), osc.data(), a.data()), 1);
-  EXPECT_EQ(a, (Vec{2.0, kMarker, kMarker, kMarker}));
+  // Distances of 1 and 0 have logarithms 0 and -infinity: no exponent either.
+  const Vec dX = {0.5, 0.25, 1.0, 0.5, 0.0}, osc = {0.25, kMarker, 0.5, 0.0, 0.5};
+  a.resize(5);
+  ASSERT_EQ(MFAG_fph_eta(0.1, 5, dX.data(), osc.data(), a.data()), 1);
+  EXPECT_EQ(a, (Vec{2.0, kMarker, kMarker, kMarker, kMarker}));
 
   CaptureStderr();
   EXPECT_EQ(MFAG_flh_eta(0.0, 4, q.data(), a.data()), 0);
