@@ -1,6 +1,7 @@
 // The state of the command call in progress, set by InterfInit and read by entry functions.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "vortane/bridge.h"
@@ -20,5 +21,9 @@ struct CallState {
 };
 
 CallState& call_state();
+
+// Bytes the outputs of the call in progress may take on the host stack: from where the first
+// output goes (the first input's place) up to the permanent area, as ReturnParam counts them.
+std::int64_t output_space();
 
 }  // namespace vortane::bridge

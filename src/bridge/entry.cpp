@@ -24,7 +24,9 @@ const Matrix* Command::input(int k) const noexcept {
 }
 
 int Command::fail(const char* message) const noexcept {
-  InterfError(message);
+  // A call reports one failure: a caller's generic message after a specific one is dropped.
+  if (!reported_) InterfError(message);
+  reported_ = true;
   return 0;
 }
 
@@ -123,7 +125,27 @@ Text Command::string(int k, const char* not_string) const noexcept {
   return text;
 }
 
+bool Outputs::fits(std::size_t values, bool is_complex) noexcept {
+  if (refused_) return false;
+  const std::int64_t space = bridge::output_space();
+  const double bytes = 16.0 + (is_complex ? 16.0 : 8.0) * static_cast<double>(values);
+  const bool asked = static_cast<int>(count_) < cmd_.nout();
+  if (bytes > static_cast<double>(space) || (asked && static_cast<double>(asked_bytes_) + bytes > static_cast<double>(space))) {
+    refused_ = true;
+    ok_ = false;
+    cmd_.failf("%s: the outputs do not fit the host's free stack (%lld bytes)\n", cmd_.name(),
+               static_cast<long long>(space));
+    return false;
+  }
+  if (asked) asked_bytes_ += static_cast<std::int64_t>(bytes);
+  return true;
+}
+
 double* Outputs::real(int rows, int cols) noexcept {
+  if (rows >= 0 && cols >= 0 &&
+      !fits(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), false)) {
+    return nullptr;
+  }
   Matrix* m = add(MatrixCreate(rows, cols, "real"));
   return m == nullptr ? nullptr : MatrixGetPr(m);
 }

@@ -64,7 +64,7 @@ class Command {
   const Matrix* input(int k) const noexcept;
 
   // Report the message exactly as given; returns 0 so that `return cmd.fail(...)` ends the
-  // entry function.
+  // entry function. Only the first failure of a call is reported.
   int fail(const char* message) const noexcept;
   // The same with printf formatting, bounded to 512 bytes.
   int failf(const char* format, ...) const noexcept __attribute__((format(printf, 2, 3)));
@@ -92,6 +92,7 @@ class Command {
   const char* name() const noexcept { return name_; }
 
  private:
+  mutable bool reported_ = false;
   // Reading input k (0-based) that the call does not have is a fault of the entry function,
   // which must check present(k) or the input count first.
   int no_input(int k) const noexcept;
@@ -116,7 +117,7 @@ class Outputs {
  public:
   static constexpr std::size_t kCapacity = 16;
 
-  explicit Outputs(const Command&) noexcept {}
+  explicit Outputs(const Command& cmd) noexcept : cmd_(cmd) {}
 
   // A rows x cols real matrix, zero-filled; its data, or null when it could not be created.
   double* real(int rows, int cols) noexcept;
@@ -128,10 +129,21 @@ class Outputs {
   std::size_t size() const noexcept { return count_; }
   Matrix* record(std::size_t i) const noexcept { return records_[i].get(); }
 
+  // Whether a record was refused for want of stack (already reported: no further message).
+  bool refused() const noexcept { return refused_; }
+
   // Pushes every output in order; ReturnParam drops those beyond the number wanted.
   void push() noexcept;
 
  private:
+  // Whether a numeric output of this many values may be made: the outputs asked for must fit
+  // the host's free stack together, and no output (asked for or only computed) may be larger
+  // than the whole of it. Reports the refusal once.
+  bool fits(std::size_t values, bool is_complex) noexcept;
+
+  const Command& cmd_;
+  std::int64_t asked_bytes_ = 0;
+  bool refused_ = false;
   std::array<Record, kCapacity> records_{};
   std::size_t count_ = 0;
   bool ok_ = true;

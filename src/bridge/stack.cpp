@@ -35,6 +35,8 @@ std::int64_t free_bytes_from(std::int64_t a) {
 
 }  // namespace
 
+std::int64_t output_space() { return free_bytes_from(var_addr(call_state().next_var)); }
+
 }  // namespace vortane::bridge
 
 using namespace vortane::bridge;
