@@ -39,4 +39,3 @@ VORTANE_PENDING(stable_test)
 VORTANE_PENDING(stable_cov)
 
 // image
-VORTANE_PENDING(holder2d)

@@ -1,20 +1,97 @@
-// Commands of the image subsystem: readgif (the first image of a GIF file and its colour table).
+// Commands of the image subsystem: holder2d (pointwise Hölder exponents of an image) and readgif
+// (the first image of a GIF file and its colour table).
 #include "bridge/entry.hpp"
+#include "image_internal.hpp"
+#include "support/work_array.hpp"
 #include "vortane/commands.h"
 #include "vortane/gif.h"
+#include "vortane/image.h"
 
 namespace {
 
+using vortane::WorkArray;
 using vortane::entry::Command;
 using vortane::entry::Outputs;
+using vortane::entry::RealInput;
+
+// The capacity named by input k, or the default "sum"; -1 after a reported error.
+int capacity_input(const Command& cmd, int k, const char* not_string, const char* unknown) {
+  if (!cmd.present(k)) return 0;
+  auto name = cmd.string(k, not_string);
+  if (!name) return -1;
+  const int code = GetMes(name.get());
+  if (code < 0) cmd.fail(unknown);
+  return code;
+}
+
+// A row-major copy of a host matrix (column-major): element (r, c) at r * width + c.
+WorkArray<double> row_major(const RealInput& in) {
+  const std::size_t height = static_cast<std::size_t>(in.height), width = static_cast<std::size_t>(in.width);
+  WorkArray<double> rows(height * width);
+  if (!rows) return rows;
+  for (std::size_t c = 0; c < width; ++c)
+    for (std::size_t r = 0; r < height; ++r) rows[r * width + c] = in.data[c * height + r];
+  return rows;
+}
 
 }  // namespace
 
 extern "C" {
 
+VORTANE_API int VRT_holder2d(void) {
+  Command cmd("holder2d", " : ");
+  if (!cmd.present(0)) return cmd.fail("holder2d : You must at least specify a matrix to analyse\n");
+  // One output: the host would otherwise take whatever lies above it for a second one.
+  if (cmd.nout() > 1) return cmd.fail("holder2d : You must give at most 1 output argument\n");
+  const char* not_real = "holder2d : Input signal must be a real matrix\n";
+  auto image = cmd.real(0, not_real, not_real);
+  if (!image) return 0;
+  const int code = capacity_input(cmd, 1, "holder2d : The second parameter is the measure, it must be a string\n",
+                                  "holder2d : The measure name is not valid\n");
+  if (code < 0) return 0;
+  int C = 1;
+  if (cmd.present(2)) {
+    const char* not_scalar = "holder2d : The third parameter is the number of resolutions. It must be a real scalar\n";
+    auto value = cmd.scalar(2, not_scalar, not_scalar, not_scalar);
+    if (!value) return 0;
+    C = vortane::entry::count32(*value);
+    if (C < 0) return cmd.fail("holder2d : The number of resolutions must be positive or zero\n");
+  }
+  std::optional<RealInput> reference;
+  int ref_code = 0;
+  if (cmd.present(3)) {
+    const char* ref_not_real = "holder2d : Input Reference image  must be a real matrix\n";
+    reference = cmd.real(3, ref_not_real, ref_not_real);
+    if (!reference) return 0;
+    if (reference->height != image->height || reference->width != image->width)
+      return cmd.fail("holder2d : Input Reference image and input image must have the same dimensions\n");
+    ref_code = capacity_input(cmd, 4, "holder2d : The fifth parameter is the ref.measure, it must be a string\n",
+                              "holder2d : The reference measure name is not valid\n");
+    if (ref_code < 0) return 0;
+  }
+
+  const int height = image->height, width = image->width;
+  WorkArray<double> pixels = row_major(*image);
+  WorkArray<double> ref_pixels = reference ? row_major(*reference) : WorkArray<double>(0);
+  WorkArray<double> h(image->count());
+  if (!pixels || !ref_pixels || !h) return cmd.malloc_error();
+  Outputs out(cmd);
+  double* exponents = out.real(height, width);
+  if (!out) return cmd.malloc_error();
+  if (!vortane::image::holder_exponents(pixels.data(), reference ? ref_pixels.data() : nullptr, width, height, C,
+                                        code, ref_code, h.data()))
+    return cmd.malloc_error();
+  for (std::size_t r = 0; r < static_cast<std::size_t>(height); ++r)
+    for (std::size_t c = 0; c < static_cast<std::size_t>(width); ++c)
+      exponents[c * static_cast<std::size_t>(height) + r] = h[r * static_cast<std::size_t>(width) + c];
+  out.push();
+  return 1;
+}
+
 VORTANE_API int VRT_readgif(void) {
   Command cmd("readgif", " : ");
   if (!cmd.present(0)) return cmd.fail("readgif : You must give the name of a GIF file\n");
+  if (cmd.nout() > 2) return cmd.fail("readgif : You must give at most 2 output arguments\n");
   gif_handle* h = nullptr;
   {
     auto path = cmd.string(0, "readgif : the image name must be a string\n");

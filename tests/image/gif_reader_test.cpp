@@ -256,12 +256,13 @@ TEST_F(GifReader, CommandArgumentsAndPaths) {
   const Case cases[] = {
       {{}, "readgif : You must give the name of a GIF file\n"},
       {{Value::scalar(1)}, "readgif : the image name must be a string\n"},
+      {{Value::string("x.gif"), Value::string("x.gif"), Value::string("x.gif")}, "readgif : You must give at most 2 output arguments\n"},
       {{Value::string("/nonexistent/file.gif")}, "open err 2 on /nonexistent/file.gif\n"},
       {{Value::string(longest_name)}, "open err 2 on " + longest_name + "\n"},
       {{Value::string(long_name)}, "GIF file name too long (256 bytes)\n"},
   };
   for (const Case& c : cases) {
-    auto r = call("readgif", c.in, 1);
+    auto r = call("readgif", c.in, c.in.size() == 3 ? 3 : 1);
     EXPECT_EQ(error_of(r), c.message);
     EXPECT_TRUE(r.outputs.empty());
   }

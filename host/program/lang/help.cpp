@@ -201,9 +201,12 @@ const Doc kDocs[] = {
      "  image     real matrix\n  capacity  [optional] \"sum\" (default), \"var\", \"ecart\", \"min\", \"max\", \"iso\", \"riso\",\n"
      "            \"asym\", \"aplat\", \"contrast\", \"lognorm\", \"varlog\", \"rho\", \"pow\", \"logpow\",\n"
      "            \"frontmax\", \"frontmin\", \"diffh\", \"diffv\", \"diffmin\", \"diffmax\"\n"
-     "  C         [optional] number of resolutions (default 1)\n  ref       [optional] reference image of the same size\n"
+     "  C         [optional] largest resolution: windows of radius 0 ... C (default 1, at least 0;\n"
+     "            C = 0 gives no slope: all 0)\n"
+     "  ref       [optional] reference image of the same size: the slope is taken against its capacity\n"
      "  refcap    [optional] capacity of the reference (default \"sum\")\n",
-     "  h       exponents, same size as the image\n"},
+     "  h       exponents, same size as the image; 0 where the capacity is not above 1e-10 (so at\n"
+     "          the border pixels whose largest window leaves the image)\n"},
     {"gifseg", "iterated function systems", "segmentation of a signal into weakly self-affine pieces from its GIFS coefficients",
      "  Ci      GIFS coefficients (vector)\n  a       [optional] threshold (default 0)\n  b       [optional] threshold (default 1)\n"
      "  eps     [optional] segmentation tolerance (default 10)\n",

@@ -1,0 +1,365 @@
+// Window capacities of a grey-level image.
+//
+// A capacity is a statistic of the image values in a window around a pixel; holder2d compares
+// its logarithm across growing windows. Two window families:
+//
+//   square, radius j:          half-windows, s = j + 1 (the pixel P sits at row r, column c):
+//
+//     . . . . .                    T T T T          L L R R
+//     . . . . .                    T T T T          L L R R
+//     . . P . .    (j = 2)         B B P B          L L P R     (s = 2)
+//     . . . . .                    B B B B          L L R R
+//     . . . . .
+//
+// A square window is evaluated where it lies wholly in the image, so a border of j pixels keeps
+// its previous values; the half-windows leave a border of s pixels on the top and left and of s
+// on the bottom and right (B and R stop one row or column short of it). Each window is copied
+// into the window buffer in reading order and its statistic computed from the copy in that
+// order, so that every sum is added up in the same order whatever the statistic.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "image_internal.hpp"
+#include "support/diagnostics.hpp"
+#include "support/keywords.hpp"
+#include "vortane/image.h"
+
+namespace {
+
+namespace diag = vortane::diag;
+
+constexpr double kLambda = 2.0;  // the isolation threshold holder2d uses
+constexpr double kQ = 2.0;       // the power holder2d uses
+
+// The window buffer of InitWin: process-wide, like the capacity routines that use it.
+struct WindowBuffer {
+  double* data = nullptr;
+  std::int64_t capacity = 0;
+} g_window;
+
+struct Call {
+  const char* routine;
+  const double* image;
+  double* out;
+  int width, height, j, d, e, f, g;
+};
+
+bool valid(const Call& a) {
+  return a.image != nullptr && a.out != nullptr && a.width >= 1 && a.height >= 1 && a.j >= 0 && a.d == 1 &&
+         a.e == 1 && a.f == 1 && a.g == 1;
+}
+
+// Copies rows r0 .. r0+rows-1 x columns c0 .. c0+cols-1 into to, row by row.
+inline void copy_block(const double* image, int width, int r0, int c0, int rows, int cols, double* to) {
+  for (int r = 0; r < rows; ++r)
+    std::memcpy(to + static_cast<std::size_t>(r) * cols, image + static_cast<std::size_t>(r0 + r) * width + c0,
+                static_cast<std::size_t>(cols) * sizeof(double));
+}
+
+// Runs value(window, K) over the square windows of radius j.
+template <class Value>
+int square(const Call& a, Value value) {
+  if (!valid(a)) return diag::arguments_error(a.routine);
+  const std::int64_t side = 2 * static_cast<std::int64_t>(a.j) + 1;
+  if (side > a.width || side > a.height) return 1;  // no window fits
+  const int K = static_cast<int>(side * side);
+  if (g_window.data == nullptr || K > g_window.capacity) return diag::arguments_error(a.routine);
+  double* w = g_window.data;
+  const int j = a.j;
+  for (int r = j; r <= a.height - 1 - j; ++r) {
+    for (int c = j; c <= a.width - 1 - j; ++c) {
+      copy_block(a.image, a.width, r - j, c - j, static_cast<int>(side), static_cast<int>(side), w);
+      a.out[static_cast<std::size_t>(r) * a.width + c] = value(w, K);
+    }
+  }
+  return 1;
+}
+
+double sum_of(const double* w, int K) {
+  double s = 0.0;
+  for (int i = 0; i < K; ++i) s += w[i];
+  return s;
+}
+
+// Runs value(T, B, L, R) over the half-windows of s = j + 1.
+template <class Value>
+int halves(const Call& a, Value value) {
+  if (!valid(a)) return diag::arguments_error(a.routine);
+  const std::int64_t s64 = static_cast<std::int64_t>(a.j) + 1;
+  if (2 * s64 + 1 > a.width || 2 * s64 + 1 > a.height) return 1;  // no pixel has its four halves
+  const int s = static_cast<int>(s64);
+  const int K = 2 * s * s;
+  if (g_window.data == nullptr || K > g_window.capacity) return diag::arguments_error(a.routine);
+  double* w = g_window.data;
+  for (int r = s; r <= a.height - 1 - s; ++r) {
+    for (int c = s; c <= a.width - 1 - s; ++c) {
+      copy_block(a.image, a.width, r - s, c - s, s, 2 * s, w);
+      const double top = sum_of(w, K) / K;
+      copy_block(a.image, a.width, r, c - s, s, 2 * s, w);
+      const double bottom = sum_of(w, K) / K;
+      copy_block(a.image, a.width, r - s, c - s, 2 * s, s, w);
+      const double left = sum_of(w, K) / K;
+      copy_block(a.image, a.width, r - s, c, 2 * s, s, w);
+      const double right = sum_of(w, K) / K;
+      a.out[static_cast<std::size_t>(r) * a.width + c] = value(top, bottom, left, right);
+    }
+  }
+  return 1;
+}
+
+double mean(const double* w, int K) { return sum_of(w, K) / K; }
+
+double moment2(const double* w, int K) {
+  double s = 0.0;
+  for (int i = 0; i < K; ++i) s += w[i] * w[i];
+  return s / K;
+}
+
+// Lg: the mean of ln w over the positive values, divided by the count of all values.
+double log_mean(const double* w, int K) {
+  double s = 0.0;
+  for (int i = 0; i < K; ++i)
+    if (w[i] > 0) s += std::log(w[i]);
+  return s / K;
+}
+
+double larger(double a, double b) { return a < b ? b : a; }
+double smaller(double a, double b) { return b < a ? b : a; }
+double normalised_difference(double a, double b) { return std::fabs(a - b) / (a + b); }
+
+const vortane::Keyword kCapacities[] = {
+    {"sum", 0},       {"var", 1},       {"ecart", 2},     {"min", 3},      {"max", 4},      {"iso", 5},
+    {"riso", 6},      {"asym", 7},      {"aplat", 8},     {"contrast", 9}, {"lognorm", 10}, {"varlog", 11},
+    {"rho", 12},      {"pow", 13},      {"logpow", 14},   {"frontmax", 15}, {"frontmin", 16}, {"diffh", 17},
+    {"diffv", 18},    {"diffmin", 19},  {"diffmax", 20},
+};
+
+}  // namespace
+
+#define VORTANE_CAPACITY_ARGS \
+  const double *image, double *out, int width, int height, int C, int j, int d, int e, int f, int g
+#define VORTANE_CALL(name) Call{name, image, out, width, height, j, d, e, f, g}
+
+extern "C" {
+
+VORTANE_API int GetMes(const char* name) {
+  int code = -1;
+  vortane::parse_keyword(name, &code, kCapacities);
+  return code;
+}
+
+VORTANE_API double* InitWin(int C, int b, int c) {
+  std::free(g_window.data);
+  g_window = {};
+  if (C < 0 || b < 1 || c < 1) return nullptr;
+  const std::int64_t side = 2 * static_cast<std::int64_t>(C) + 1;
+  const std::int64_t limit = INT64_C(1) << 34;  // beyond any allocation; no overflow below it
+  if (side > limit / side || side * side > limit / b || side * side * b > limit / c) return nullptr;
+  const std::int64_t n = side * side * b * c;
+  g_window.data = static_cast<double*>(std::calloc(static_cast<std::size_t>(n), sizeof(double)));
+  if (g_window.data != nullptr) g_window.capacity = n;
+  return g_window.data;
+}
+
+VORTANE_API int AlphaMoyGrain(VORTANE_CAPACITY_ARGS) {
+  return square(VORTANE_CALL("AlphaMoyGrain"), [](const double* w, int K) { return mean(w, K); });
+}
+
+VORTANE_API int AlphaVarGrain(VORTANE_CAPACITY_ARGS) {
+  return square(VORTANE_CALL("AlphaVarGrain"), [](const double* w, int K) { return moment2(w, K); });
+}
+
+VORTANE_API int AlphaEcartGrain(VORTANE_CAPACITY_ARGS) {
+  return square(VORTANE_CALL("AlphaEcartGrain"), [](const double* w, int K) {
+    const double m1 = mean(w, K);
+    double s = 0.0;
+    for (int i = 0; i < K; ++i) s += std::fabs(w[i] - m1);
+    return s / K;
+  });
+}
+
+VORTANE_API int AlphaMinGrain(VORTANE_CAPACITY_ARGS) {
+  return square(VORTANE_CALL("AlphaMinGrain"), [](const double* w, int K) {
+    double m = w[0];
+    for (int i = 0; i < K; ++i)
+      if (w[i] > 1e-7 && w[i] < m) m = w[i];
+    return m;
+  });
+}
+
+VORTANE_API int AlphaMaxGrain(VORTANE_CAPACITY_ARGS) {
+  return square(VORTANE_CALL("AlphaMaxGrain"), [](const double* w, int K) {
+    double m = w[0];
+    for (int i = 1; i < K; ++i)
+      if (w[i] > m) m = w[i];
+    return m;
+  });
+}
+
+VORTANE_API int AlphaIsoGrain(VORTANE_CAPACITY_ARGS, double lambda) {
+  return square(VORTANE_CALL("AlphaIsoGrain"), [lambda](const double* w, int K) {
+    const double m1 = mean(w, K);
+    int n = 0;
+    for (int i = 0; i < K; ++i)
+      if (std::fabs(w[i] - m1) < lambda) ++n;
+    return static_cast<double>(n) / K;
+  });
+}
+
+VORTANE_API int AlphaRIsoGrain(VORTANE_CAPACITY_ARGS, double lambda) {
+  return square(VORTANE_CALL("AlphaRIsoGrain"), [lambda](const double* w, int K) {
+    const double m1 = mean(w, K);
+    double s = 0.0;
+    for (int i = 0; i < K; ++i) s += (w[i] - m1) * (w[i] - m1);
+    const double sigma = std::sqrt(s / K);
+    int n = 0;
+    for (int i = 0; i < K; ++i)
+      if (std::fabs(w[i] - m1) < lambda * sigma) ++n;
+    return static_cast<double>(n) / K;
+  });
+}
+
+VORTANE_API int AlphaAsymGrain(VORTANE_CAPACITY_ARGS) {
+  return square(VORTANE_CALL("AlphaAsymGrain"), [](const double* w, int K) {
+    const double m2 = moment2(w, K);
+    double s = 0.0;
+    for (int i = 0; i < K; ++i) s += w[i] * w[i] * w[i];
+    return (s / K) / std::pow(m2, 1.5);
+  });
+}
+
+VORTANE_API int AlphaAplaGrain(VORTANE_CAPACITY_ARGS) {
+  return square(VORTANE_CALL("AlphaAplaGrain"), [](const double* w, int K) {
+    const double m2 = moment2(w, K);
+    double s = 0.0;
+    for (int i = 0; i < K; ++i) s += (w[i] * w[i]) * (w[i] * w[i]);
+    return (s / K) / (m2 * m2) - 3.0;
+  });
+}
+
+VORTANE_API int AlphaContGrain(VORTANE_CAPACITY_ARGS) {
+  return square(VORTANE_CALL("AlphaContGrain"), [](const double* w, int K) {
+    const double m1 = mean(w, K);
+    return moment2(w, K) / (m1 * m1);
+  });
+}
+
+VORTANE_API int AlphaLognormGrain(VORTANE_CAPACITY_ARGS) {
+  return square(VORTANE_CALL("AlphaLognormGrain"), [](const double* w, int K) {
+    const double m1 = mean(w, K);
+    return m1 > 0 ? log_mean(w, K) - std::log(m1) : 0.0;
+  });
+}
+
+VORTANE_API int AlphaVarlogGrain(VORTANE_CAPACITY_ARGS) {
+  return square(VORTANE_CALL("AlphaVarlogGrain"), [](const double* w, int K) {
+    const double lg = log_mean(w, K);
+    double s = 0.0;
+    for (int i = 0; i < K; ++i)
+      if (w[i] > 0) s += std::log(w[i]) * std::log(w[i]);
+    return s / K - lg * lg;
+  });
+}
+
+VORTANE_API int AlphaRhoGrain(VORTANE_CAPACITY_ARGS) {
+  return square(VORTANE_CALL("AlphaRhoGrain"),
+                [](const double* w, int K) { return mean(w, K) / std::exp(log_mean(w, K)); });
+}
+
+VORTANE_API int AlphaPowGrain(VORTANE_CAPACITY_ARGS, double q) {
+  return square(VORTANE_CALL("AlphaPowGrain"), [q](const double* w, int K) {
+    const double m1 = mean(w, K);
+    if (!(m1 > 0)) return 1.0;
+    double s = 0.0;
+    for (int i = 0; i < K; ++i)
+      if (w[i] > 0) s += std::pow(w[i], q);
+    return (s / K) / std::pow(m1, q);
+  });
+}
+
+VORTANE_API int AlphaLogpowGrain(VORTANE_CAPACITY_ARGS, double q) {
+  return square(VORTANE_CALL("AlphaLogpowGrain"), [q](const double* w, int K) {
+    const double lg = log_mean(w, K);
+    double s = 0.0;
+    for (int i = 0; i < K; ++i)
+      if (w[i] > 0) s += std::pow(std::log(w[i]), q);
+    return s / K - std::pow(lg, q);
+  });
+}
+
+VORTANE_API int AlphaFrontMaxGrain(VORTANE_CAPACITY_ARGS) {
+  return halves(VORTANE_CALL("AlphaFrontMaxGrain"), [](double t, double b, double l, double r) {
+    return larger(larger(b / t, t / b), larger(r / l, l / r));
+  });
+}
+
+VORTANE_API int AlphaFrontMinGrain(VORTANE_CAPACITY_ARGS) {
+  return halves(VORTANE_CALL("AlphaFrontMinGrain"), [](double t, double b, double l, double r) {
+    return smaller(smaller(b / t, t / b), smaller(r / l, l / r));
+  });
+}
+
+VORTANE_API int AlphaNormDiffHoriGrain(VORTANE_CAPACITY_ARGS) {
+  return halves(VORTANE_CALL("AlphaNormDiffHoriGrain"),
+                [](double, double, double l, double r) { return normalised_difference(l, r); });
+}
+
+VORTANE_API int AlphaNormDiffVertGrain(VORTANE_CAPACITY_ARGS) {
+  return halves(VORTANE_CALL("AlphaNormDiffVertGrain"),
+                [](double t, double b, double, double) { return normalised_difference(t, b); });
+}
+
+VORTANE_API int AlphaNormDiffMinGrain(VORTANE_CAPACITY_ARGS) {
+  return halves(VORTANE_CALL("AlphaNormDiffMinGrain"), [](double t, double b, double l, double r) {
+    return smaller(normalised_difference(l, r), normalised_difference(t, b));
+  });
+}
+
+VORTANE_API int AlphaNormDiffMaxGrain(VORTANE_CAPACITY_ARGS) {
+  return halves(VORTANE_CALL("AlphaNormDiffMaxGrain"), [](double t, double b, double l, double r) {
+    return larger(normalised_difference(l, r), normalised_difference(t, b));
+  });
+}
+
+}  // extern "C"
+
+namespace vortane::image {
+
+bool half_window(int code) { return code >= 15; }
+
+int largest_resolution(int code, int width, int height) {
+  const int side = width < height ? width : height;
+  const int j = (side - 1) / 2;  // the largest square radius that fits
+  return half_window(code) ? j - 1 : j;
+}
+
+int capacity(int code, const double* image, double* out, int width, int height, int C, int j) {
+  switch (code) {
+    case 0: return AlphaMoyGrain(image, out, width, height, C, j, 1, 1, 1, 1);
+    case 1: return AlphaVarGrain(image, out, width, height, C, j, 1, 1, 1, 1);
+    case 2: return AlphaEcartGrain(image, out, width, height, C, j, 1, 1, 1, 1);
+    case 3: return AlphaMinGrain(image, out, width, height, C, j, 1, 1, 1, 1);
+    case 4: return AlphaMaxGrain(image, out, width, height, C, j, 1, 1, 1, 1);
+    case 5: return AlphaIsoGrain(image, out, width, height, C, j, 1, 1, 1, 1, kLambda);
+    case 6: return AlphaRIsoGrain(image, out, width, height, C, j, 1, 1, 1, 1, kLambda);
+    case 7: return AlphaAsymGrain(image, out, width, height, C, j, 1, 1, 1, 1);
+    case 8: return AlphaAplaGrain(image, out, width, height, C, j, 1, 1, 1, 1);
+    case 9: return AlphaContGrain(image, out, width, height, C, j, 1, 1, 1, 1);
+    case 10: return AlphaLognormGrain(image, out, width, height, C, j, 1, 1, 1, 1);
+    case 11: return AlphaVarlogGrain(image, out, width, height, C, j, 1, 1, 1, 1);
+    case 12: return AlphaRhoGrain(image, out, width, height, C, j, 1, 1, 1, 1);
+    case 13: return AlphaPowGrain(image, out, width, height, C, j, 1, 1, 1, 1, kQ);
+    case 14: return AlphaLogpowGrain(image, out, width, height, C, j, 1, 1, 1, 1, kQ);
+    case 15: return AlphaFrontMaxGrain(image, out, width, height, C, j, 1, 1, 1, 1);
+    case 16: return AlphaFrontMinGrain(image, out, width, height, C, j, 1, 1, 1, 1);
+    case 17: return AlphaNormDiffHoriGrain(image, out, width, height, C, j, 1, 1, 1, 1);
+    case 18: return AlphaNormDiffVertGrain(image, out, width, height, C, j, 1, 1, 1, 1);
+    case 19: return AlphaNormDiffMinGrain(image, out, width, height, C, j, 1, 1, 1, 1);
+    case 20: return AlphaNormDiffMaxGrain(image, out, width, height, C, j, 1, 1, 1, 1);
+    default: return 0;
+  }
+}
+
+}  // namespace vortane::image
