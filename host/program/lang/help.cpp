@@ -121,14 +121,16 @@ const Doc kDocs[] = {
      "  alpha   J x N exponents, row j for scale eta_j (1e6 where none can be computed)\n"
      "  eta     [2nd] normalised scales (row)\n"},
     {"fcfg1d", "coarse-grained analysis", "large-deviation spectrum of a function",
-     "  f_x             samples (vector)\n  [S_min S_max J] [optional] (default [5 5 1])\n  progstr         [optional] \"log\"\n"
-     "  oscstr          [optional] \"osc\"\n  N               [optional] grid size Na (default 100)\n"
-     "  epsilon         [optional] Na precisions (default: adapted)\n  contstr         [optional] \"hnokern\" or \"hkern\" (default)\n"
+     "  f_x             samples (vector)\n  [S_min S_max J] [optional] box sizes in samples, S_max <= N/2, and number of scales (default [5 5 1])\n"
+     "  progstr         [optional] \"lin\", \"log\" (default), \"dec\"\n"
+     "  oscstr          [optional] \"osc\" (default), \"oscdelta\", \"linfty\", \"l<p>\" (Lp norm, p >= 1; default p = 1)\n"
+     "  N               [optional] grid size Na (default 100; \"hkern\" needs Na >= 2)\n"
+     "  epsilon         [optional] Na precisions (default zeros: adapted per scale)\n  contstr         [optional] \"hnokern\" or \"hkern\" (default)\n"
      "  adapstr         [optional] \"maxdev\" (default), \"mindev\", \"meandev\", \"meanadaptdev\", \"maxadaptdev\", \"onemodadaptdev\"\n"
-     "  kernstr         [optional] \"box\", \"tri\", \"gau\" (default), \"mol\", \"epa\"\n"
+     "  kernstr         [optional] \"integrated\", \"box\", \"tri\", \"gau\" (default), \"mol\", \"epa\"\n"
      "  normstr         [optional] \"nonorm\", \"suppdf\", \"supfg\", \"infsuppdf\" (default), \"infsupfg\"\n",
-     "  2 to 6:\n  a       exponent grid (row of Na)\n  fg      spectrum, J x Na\n  pc      [3rd] probabilities, J x Na\n"
-     "  eps     [4th] precisions, J x Na\n  eta     [5th] scales (row)\n  alpha   [6th] exponents, J x N\n"},
+     "  2 to 6:\n  a       exponent grid (row of Na)\n  fg      spectrum, J x Na, row j for scale eta_j\n  pc      [3rd] probabilities, J x Na\n"
+     "  eps     [4th] adapted precisions, J x Na (zeros when epsilon is given)\n  eta     [5th] scales (row)\n  alpha   [6th] exponents, J x N\n"},
     {"mch1d", "coarse-grained analysis", "coarse-grained Hölder exponents of a measure",
      "  mu_n            cell contents (vector)\n  [S_min S_max J] [optional] (default [1 1 1])\n"
      "  progstr         [optional] \"lin\", \"log\" (default), \"dec\"\n  ballstr         [optional] \"asym\" (default), \"star\", \"cent\"\n"
@@ -136,18 +138,23 @@ const Doc kDocs[] = {
      "  1 to 3:\n  alpha   J x M exponents, row j for scale eta_j (1e6 where none can be computed)\n"
      "  eta     [2nd] normalised scales (row)\n  x       [3rd] J x M abscissae\n"},
     {"mcfg1d", "coarse-grained analysis", "large-deviation spectrum of a measure",
-     "  mu_n            cell contents (vector)\n  [S_min S_max J] [optional] (default [1 1 1])\n  progstr         [optional] \"log\"\n"
-     "  ballstr         [optional] \"asym\"\n  N               [optional] grid size Na (default 100)\n"
-     "  epsilon         [optional] Na precisions (default: adapted)\n"
-     "  contstr         [optional] \"h2\", \"hany\", \"hnokern\", \"hkern\" (default), \"vnokern\", \"vkern\"\n"
+     "  mu_n            cell contents (vector)\n  [S_min S_max J] [optional] box sizes in cells, S_max <= N (default [1 1 1])\n"
+     "  progstr         [optional] \"lin\", \"log\" (default), \"dec\"\n  ballstr         [optional] \"asym\" (default), \"star\", \"cent\"\n"
+     "  N               [optional] grid size Na (default 100; \"hkern\" needs Na >= 2)\n"
+     "  epsilon         [optional] Na precisions (default zeros: adapted per scale)\n"
+     "  contstr         [optional] \"hkern\" (default) or \"hnokern\" over the J scales; one scale: \"h2\" (N a power of 2),\n"
+     "                  \"hany\" (the N cells), \"vnokern\", \"vkern\" (windows of centred balls of S_min cells)\n"
      "  adapstr, kernstr, normstr  [optional] as fcfg1d (defaults \"maxdev\", \"gau\", \"suppdf\")\n",
-     "  2 to 6: a, fg, pc, eps, eta, alpha as fcfg1d\n"},
+     "  2 to 6: a, fg, pc, eps, eta, alpha as fcfg1d (the one-scale estimators fill row 0)\n"},
     {"cfg1d", "coarse-grained analysis", "large-deviation spectrum from given Hölder exponents",
      "  alpha_eta_x  J x N exponents, row j for scale j\n  eta          J scales (vector)\n"
-     "  x            [optional] abscissae of the N positions (default: regular)\n  N            [optional] grid size Na (default 100)\n"
-     "  epsilon      [optional] Na precisions\n  contstr      [optional] \"h2\", \"hany\", \"hnokern\", \"hkern\" (default)\n"
+     "  x            [optional] abscissae of the N positions (default: k (1 - eta_j) / (N - 1))\n"
+     "  N            [optional] grid size Na (default 100; \"hkern\" needs Na >= 2)\n"
+     "  epsilon      [optional] Na precisions (default zeros: adapted per scale)\n"
+     "  contstr      [optional] \"hkern\" (default), \"hnokern\"; on row 1 only: \"h2\" (N a power of 2), \"hany\"\n"
      "  adapstr, kernstr, normstr  [optional] as fcfg1d (defaults \"maxdev\", \"gau\", \"suppdf\")\n",
-     "  2 to 4:\n  a       exponent grid (row of Na)\n  fg      spectrum, J x Na\n  pc      [3rd] probabilities\n  eps     [4th] precisions\n"},
+     "  2 to 4:\n  a       exponent grid (row of Na)\n  fg      spectrum, J x Na\n  pc      [3rd] probabilities, J x Na\n"
+     "  eps     [4th] adapted precisions, J x Na (zeros when epsilon is given)\n"},
     {"FWT2D", "wavelets", "forward discrete wavelet transform, 2D (periodic)",
      "  image   real matrix\n  J       number of levels (>= 1)\n  qmf     filter [L, R, h(-L) ... h(R)]\n"
      "  qmf2    [optional] filter stored with the transform\n",

@@ -1,0 +1,283 @@
+// Commands cfg1d (large-deviation spectrum of given coarse-grained exponents), mcfg1d (of a
+// measure) and fcfg1d (of a sampled function).
+//
+// The engines work on scale-major blocks (block j: the Na values, or the N exponents, of scale
+// j). Each J-row output is created as an Na x J (N x J) record, whose column-major storage is
+// exactly those blocks, and transposed before the push, so that row j is scale j.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <optional>
+
+#include "bridge/entry.hpp"
+#include "vortane/bridge.h"
+#include "vortane/commands.h"
+#include "vortane/density.h"
+#include "vortane/grids.h"
+#include "vortane/oscillation.h"
+#include "vortane/spectra.h"
+
+namespace {
+
+using vortane::WorkArray;
+using vortane::entry::Command;
+using vortane::entry::Outputs;
+using vortane::entry::RealInput;
+
+// A message of the command, "<name>: <text>".
+class Message {
+ public:
+  Message(const Command& cmd, const char* text) noexcept { std::snprintf(text_, sizeof text_, "%s: %s", cmd.name(), text); }
+  operator const char*() const noexcept { return text_; }
+
+ private:
+  char text_[192];
+};
+
+struct Scales {
+  double s_min;
+  double s_max;
+  short J;
+};
+
+// The optional vector [S_min S_max J] at input k, with its checks in order.
+std::optional<Scales> read_scales(const Command& cmd, int k, Scales given) {
+  if (cmd.present(k)) {
+    auto v = cmd.real(k, Message(cmd, "The vector: [S_min S_max J] must be a numeric matrix\n"),
+                      Message(cmd, "The vector: [S_min S_max J] must be a real matrix\n"));
+    if (!v) return std::nullopt;
+    if (v->length() != 3) return cmd.fail(Message(cmd, "The vector: [S_min S_max J] is illegal\n")), std::nullopt;
+    given = {(*v)[0], (*v)[1], vortane::entry::count16((*v)[2])};
+  }
+  if (!(given.s_min >= 1.0)) return cmd.fail(Message(cmd, "The minimum size: S_min must be >=1.\n")), std::nullopt;
+  if (!(given.s_max >= given.s_min))
+    return cmd.fail(Message(cmd, "The maximum size: S_max must be >=S_min\n")), std::nullopt;
+  if (given.J < 1) return cmd.fail(Message(cmd, "The # of scales: J must be >=1\n")), std::nullopt;
+  return given;
+}
+
+// The optional keyword at input k, parsed into *code (left at its default when absent).
+bool read_keyword(const Command& cmd, int k, const char* name, int (*parse)(const char*, int*), int* code) {
+  if (!cmd.present(k)) return true;
+  char not_string[96], illegal[96];
+  std::snprintf(not_string, sizeof not_string, "%s: The string: %s must be a string\n", cmd.name(), name);
+  std::snprintf(illegal, sizeof illegal, "%s: The string: %s is illegal\n", cmd.name(), name);
+  auto text = cmd.string(k, not_string);
+  if (!text) return false;
+  if (!parse(text.get(), code)) return cmd.fail(illegal), false;
+  return true;
+}
+
+// The choices shared by the three commands: grid size, precisions and the four keywords.
+struct Estimation {
+  short Na = 100;
+  WorkArray<double> eps;  // Na values, zeros unless given (zeros: precisions adapted)
+  int estimator = 3;      // "hkern"
+  int rule = 0;           // "maxdev"
+  int kernel = 3;         // "gau"
+  int norm = 1;           // "suppdf"
+};
+
+// Inputs first ... first + 5: N (grid size), epsilon, contstr, adapstr, kernstr, normstr.
+bool read_estimation(const Command& cmd, int first, Estimation& e) {
+  if (cmd.present(first)) {
+    auto na = cmd.scalar(first, Message(cmd, "The # of Hoelder exponents: N  must be a numeric matrix\n"), nullptr,
+                         Message(cmd, "The # of Hoelder exponents: N  must be a scalar\n"));
+    if (!na) return false;
+    e.Na = vortane::entry::count16(*na);
+  }
+  if (e.Na < 1) return cmd.fail(Message(cmd, "The # of Hoelder exponents: N must be >=1\n")), false;
+
+  std::optional<RealInput> given;
+  if (cmd.present(first + 1)) {
+    given = cmd.real(first + 1, Message(cmd, "The precision: epsilon must be a numeric matrix\n"),
+                     Message(cmd, "The precision: epsilon must be a real matrix\n"));
+    if (!given) return false;
+    if (given->length() != static_cast<std::size_t>(e.Na))
+      return cmd.fail(Message(cmd, "The size of the precision: epsilon must be N\n")), false;
+  }
+  // A copy either way: the window estimators write the precision they choose into it.
+  e.eps = given ? vortane::entry::work_copy(*given) : WorkArray<double>(static_cast<std::size_t>(e.Na));
+  if (!e.eps) return cmd.malloc_error(), false;
+
+  return read_keyword(cmd, first + 2, "contstr", MFAG_contstr, &e.estimator) &&
+         read_keyword(cmd, first + 3, "adapstr", MFAG_adapstr, &e.rule) &&
+         read_keyword(cmd, first + 4, "kernstr", MFAM_kernelstr, &e.kernel) &&
+         read_keyword(cmd, first + 5, "normstr", MFAG_normstr, &e.norm);
+}
+
+// The four spectrum outputs a (1 x Na), fg, pc, eps (J x Na, created Na x J).
+struct SpectrumOutputs {
+  double* a;
+  double* fg;
+  double* pc;
+  double* eps;
+};
+
+SpectrumOutputs add_spectrum(Outputs& out, short Na, short J) {
+  return {out.row(static_cast<std::size_t>(Na)), out.real(Na, J), out.real(Na, J), out.real(Na, J)};
+}
+
+// Turns the records created as blocks x J into their J-row form.
+void transpose(const Outputs& out, std::initializer_list<std::size_t> records) {
+  for (std::size_t i : records) MatrixTranspose(out.record(i));
+}
+
+}  // namespace
+
+extern "C" {
+
+VORTANE_API int VRT_cfg1d(void) {
+  Command cmd("cfg1d");
+  if (!cmd.inputs_between(2, 9, "cfg1d: You must give at least 2 input arguments\n",
+                          "cfg1d: You must give at most 9 input arguments\n"))
+    return 0;
+  if (!cmd.outputs_between(2, 4, "cfg1d: You must give at least 2 output arguments\n",
+                           "cfg1d: You must give at most 4 output arguments\n"))
+    return 0;
+
+  auto alpha_in = cmd.real(0, "cfg1d: The coarse grain Hoelder exponents: alpha_eta_x must be a numeric matrix\n",
+                           "cfg1d: The coarse grain Hoelder exponents: alpha_eta_x must be a real matrix\n");
+  if (!alpha_in) return 0;
+  const int N = alpha_in->width;
+  if (N < 1) return cmd.fail("cfg1d: The width of coarse grain Hoelder exponents: alpha_eta_x must be >=1\n");
+  const auto J = static_cast<short>(static_cast<std::uint16_t>(alpha_in->height));
+  if (J < 1) return cmd.fail("cfg1d: The height of coarse grain Hoelder exponents: alpha_eta_x must be >=1\n");
+
+  auto eta = cmd.real(1, "cfg1d: The scales: eta must be a numeric matrix\n", "cfg1d: The scales: eta must be a real matrix\n");
+  if (!eta) return 0;
+  if (eta->length() != static_cast<std::size_t>(J))
+    return cmd.fail(
+        "cfg1d: The size of scales: eta & height of coarse grain Hoelder exponent: alpha_eta_x must be equal\n");
+
+  const double* x = nullptr;
+  if (cmd.present(2)) {
+    auto xin = cmd.real(2, "cfg1d: The abscissa: x must be a numeric matrix\n", "cfg1d: The abscissa: x must be a real matrix\n");
+    if (!xin) return 0;
+    // Width N with no rows holds no abscissa at all.
+    if (xin->width != N || xin->count() < static_cast<std::size_t>(N))
+      return cmd.fail(
+          "cfg1d: The width of abscissa: x & width of coarse grain Hoelder exponent: alpha_eta_x must be equal\n");
+    x = xin->data;
+  }
+
+  Estimation e;
+  if (!read_estimation(cmd, 3, e)) return 0;
+
+  // Row j of the input (stored column-major, rows `height` apart) as block j.
+  const auto n = static_cast<std::size_t>(N);
+  const auto rows = static_cast<std::size_t>(alpha_in->height);
+  WorkArray<double> alpha(static_cast<std::size_t>(J) * n);
+  if (!alpha) return cmd.malloc_error();
+  for (std::size_t j = 0; j < static_cast<std::size_t>(J); ++j)
+    for (std::size_t k = 0; k < n; ++k) alpha[j * n + k] = (*alpha_in)[j + k * rows];
+
+  Outputs out(cmd);
+  const SpectrumOutputs s = add_spectrum(out, e.Na, J);
+  if (!out) return cmd.malloc_error();
+  if (!MFAG_cfg1d(J, eta->data, N, x, alpha.data(), e.Na, e.eps.data(), e.estimator, e.rule, e.kernel, e.norm, s.a,
+                  s.pc, s.fg, s.eps))
+    return cmd.engine_failed("MFAG_cfg1d");
+  transpose(out, {1, 2, 3});
+  out.push();
+  return 1;
+}
+
+VORTANE_API int VRT_mcfg1d(void) {
+  Command cmd("mcfg1d");
+  if (!cmd.inputs_between(1, 10, "mcfg1d: You must give at least 1 input arguments\n",
+                          "mcfg1d: You must give at most 10 input arguments\n"))
+    return 0;
+  if (!cmd.outputs_between(2, 6, "mcfg1d: You must give at least 2 output arguments\n",
+                           "mcfg1d: You must give at most 6 output arguments\n"))
+    return 0;
+
+  auto mu = cmd.real(0, "mcfg1d: The measure: mu_n must be a numeric matrix\n",
+                     "mcfg1d: The measure: mu_n must be a real matrix\n");
+  if (!mu) return 0;
+  // An empty matrix has length 0 here, so a 1 x 0 measure is refused too.
+  const std::size_t n = mu->length();
+  if (n < 1 || n > 0x7fffffff) return cmd.fail("mcfg1d: The size of measure: mu_n must be >=1\n");
+  const auto N = static_cast<int>(n);
+
+  const auto scales = read_scales(cmd, 1, {1.0, 1.0, 1});
+  if (!scales) return 0;
+  int prog = 1, ball = 0;
+  if (!read_keyword(cmd, 2, "progstr", MFAM_progstr, &prog)) return 0;
+  if (!read_keyword(cmd, 3, "ballstr", MFAM_ballstr, &ball)) return 0;
+  Estimation e;
+  if (!read_estimation(cmd, 4, e)) return 0;
+
+  // The engine's scales and exponents, with room for one scale more than asked.
+  const auto J = static_cast<std::size_t>(scales->J);
+  WorkArray<double> eta(J + 1), alpha((J + 1) * n);
+  if (!eta || !alpha) return cmd.malloc_error();
+
+  Outputs out(cmd);
+  const SpectrumOutputs s = add_spectrum(out, e.Na, scales->J);
+  double* eta_out = out.row(J);
+  double* alpha_out = out.real(N, scales->J);
+  if (!out) return cmd.malloc_error();
+  if (!MFAG_mcfg1d(N, nullptr, mu->data, scales->s_min, scales->s_max, scales->J, prog, ball, eta.data(), N, nullptr,
+                   alpha.data(), e.Na, e.eps.data(), e.estimator, e.rule, e.kernel, e.norm, s.a, s.pc, s.fg, s.eps))
+    return cmd.engine_failed("MFAG_mcfg1d");
+  std::memcpy(eta_out, eta.data(), J * sizeof(double));
+  std::memcpy(alpha_out, alpha.data(), J * n * sizeof(double));
+  transpose(out, {1, 2, 3, 5});
+  out.push();
+  return 1;
+}
+
+VORTANE_API int VRT_fcfg1d(void) {
+  Command cmd("fcfg1d");
+  if (!cmd.inputs_between(1, 10, "fcfg1d: You must give at least 1 input arguments\n",
+                          "fcfg1d: You must give at most 10 input arguments\n"))
+    return 0;
+  if (!cmd.outputs_between(2, 6, "fcfg1d: You must give at least 2 output arguments\n",
+                           "fcfg1d: You must give at most 6 output arguments\n"))
+    return 0;
+
+  auto f = cmd.real(0, "fcfg1d: The function: f_x must be a numeric matrix\n",
+                    "fcfg1d: The function: f_x must be a real matrix\n");
+  if (!f) return 0;
+  const std::size_t n = f->length();
+  if (n < 1 || n > 0x7fffffff) return cmd.fail("fcfg1d: The size of function f_x: must be >=1\n");
+  const auto N = static_cast<int>(n);
+
+  const auto scales = read_scales(cmd, 1, {5.0, 5.0, 1});
+  if (!scales) return 0;
+  int prog = 1;
+  if (!read_keyword(cmd, 2, "progstr", MFAM_progstr, &prog)) return 0;
+  int osc = 0;
+  double p = 1.0;
+  if (cmd.present(3)) {
+    auto text = cmd.string(3, "fcfg1d: The string: oscstr must be a string\n");
+    if (!text) return 0;
+    if (!MFAM_oscstr(text.get(), &osc, &p)) return cmd.fail("fcfg1d: The string: oscstr is illegal\n");
+  }
+  if (!(p >= 1.0)) return cmd.fail("fcfg1d: The power: p must be >=1.\n");
+  Estimation e;
+  e.norm = 3;  // "infsuppdf"
+  if (!read_estimation(cmd, 4, e)) return 0;
+
+  // The abscissae, which the exponent engine rewrites as the left ends k/N of the samples.
+  WorkArray<double> x(n);
+  if (!x) return cmd.malloc_error();
+  if (!MFAM_linspace(N, 0.0, 1.0, x.data())) return cmd.engine_failed("MFAM_linspace");
+
+  Outputs out(cmd);
+  const SpectrumOutputs s = add_spectrum(out, e.Na, scales->J);
+  double* eta = out.row(static_cast<std::size_t>(scales->J));
+  double* alpha = out.real(N, scales->J);
+  if (!out) return cmd.malloc_error();
+  if (!MFAG_fcfg1d(N, x.data(), f->data, prog, osc, p, scales->s_min, scales->s_max, scales->J, eta, alpha, e.Na,
+                   e.eps.data(), e.estimator, e.rule, e.kernel, e.norm, s.a, s.pc, s.fg, s.eps))
+    return cmd.engine_failed("MFAG_fcfg1d");
+  transpose(out, {1, 2, 3, 5});
+  out.push();
+  return 1;
+}
+
+}  // extern "C"
