@@ -1,4 +1,5 @@
-// Stable laws: draws per second (alpha 1.5, beta 0.5), and the estimators McCulloch and
+// Stable laws: draws per second (alpha 1.5, beta 0.5; one stable_s call each, and the command
+// sim_stable, which draws from tables), and the estimators McCulloch and
 // Koutrouvelis on 10^6 samples through the host (a call copies the sample onto the host's stack
 // once; BM_HostCopyOnly measures that share).
 #include <benchmark/benchmark.h>
@@ -28,6 +29,20 @@ sarnel::Host& host() {
   static sarnel::Host h(std::size_t{1} << 24);
   return h;
 }
+
+// The command: 10^6 draws with their running sum, both copied off the host's stack.
+void BM_SimStableCommand(benchmark::State& state) {
+  const sarnel::Value a = sarnel::Value::scalar(1.5), b = sarnel::Value::scalar(0.5), mu = sarnel::Value::scalar(0),
+                      gamma = sarnel::Value::scalar(1), n = sarnel::Value::scalar(kSamples);
+  const int number = sarnel::Host::command_number("sim_stable");
+  for (auto _ : state) {
+    auto r = host().call_refs(number, {&a, &b, &mu, &gamma, &n}, 2);
+    if (!r.ok()) state.SkipWithError(r.errors[0].c_str());
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetItemsProcessed(state.iterations() * kSamples);
+}
+BENCHMARK(BM_SimStableCommand)->Unit(benchmark::kMillisecond);
 
 const sarnel::Value& sample() {
   static const sarnel::Value v = [] {

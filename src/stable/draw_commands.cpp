@@ -4,10 +4,10 @@
 #include <ctime>
 
 #include "bridge/entry.hpp"
+#include "stable/draws.hpp"
 #include "stable/sample_input.hpp"
 #include "vortane/commands.h"
 #include "vortane/random.h"
-#include "vortane/stable.h"
 
 extern "C" {
 
@@ -38,12 +38,7 @@ VORTANE_API int VRT_sim_stable(void) {
   double* steps = out.real(n, 1);
   if (!out) return cmd.malloc_error();
   vortane_srand48(static_cast<int>(std::time(nullptr)));
-  path[0] = 0;
-  for (int i = 1; i <= n; ++i) {
-    const double x = gamma * stable_s(alpha, beta) + mu;
-    steps[i - 1] = x;
-    path[i] = path[i - 1] + x;
-  }
+  vortane::stable::draw_motion(alpha, beta, mu, gamma, n, steps, path);
   out.push();
   return 1;
 }

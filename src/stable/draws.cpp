@@ -6,8 +6,17 @@
 // setting its skewness. alpha = 2 reduces to 2 sqrt(W) sin U, a normal draw of variance 2;
 // alpha = 1 has its own limit form. Each draw takes exactly two values of the generator,
 // U first.
+//
+// The generator has 32768 values, so U and W take 32768 values each. A long batch therefore
+// computes once, for every generator value, the factors that depend on U alone and on W alone,
+// and each draw combines two table entries with the one operation that needs both (a power or
+// a logarithm). The factors are computed by the same expressions as in a single draw, so the
+// batch gives the same values bit for bit.
+#include "stable/draws.hpp"
+
 #include <cmath>
 
+#include "support/work_array.hpp"
 #include "vortane/random.h"
 #include "vortane/stable.h"
 
@@ -16,41 +25,110 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kHalfPi = kPi / 2;
 constexpr double kTwoOverPi = 0.6366197723675814;
+constexpr int kValues = 32768;
 // Half a step of the generator's grid of [0, 1].
 constexpr double kHalfStep = 0.5 / 32767.0;
 
-}  // namespace
+double uniform_of(double d) { return (d - 0.5) * kPi; }
 
-extern "C" {
-
-VORTANE_API double stable_uniform(void) { return (vortane_drand48() - 0.5) * kPi; }
-
-VORTANE_API double stable_expo(void) {
-  // 1 - drand48() is 0 once in 32768 draws and 1 once: W would be infinite or 0, and either
-  // makes the stable draw infinite. Those two values are taken half a step inside.
-  double v = 1 - vortane_drand48();
+double expo_of(double d) {
+  // 1 - d is 0 once in 32768 draws and 1 once: W would be infinite or 0, and either makes the
+  // stable draw infinite. Those two values are taken half a step inside.
+  double v = 1 - d;
   if (v == 0) v = kHalfStep;
   else if (v == 1) v = 1 - kHalfStep;
   return -std::log(v);
 }
 
+// The draw's parameters and the factors of one U.
+struct Law {
+  double alpha, beta, g0, e;
+  explicit Law(double a, double b)
+      : alpha(a), beta(b), g0(-kHalfPi * b * (1 - std::fabs(1 - a)) / a), e((1 - a) / a) {}
+};
+
+// alpha = 2: X = w2 * s with w2 = 2 sqrt(W), s = sin U.
+// alpha = 1: X = 2/pi (p - beta log(hw * c / bu)), p = bu tan U, hw = (pi/2) W, c = cos U,
+//            bu = beta U + pi/2; bu = 0 (beta = +-1 at an end) takes the limit 2/pi (-beta - beta log hw).
+// other:     X = a * (b / W)^e, a = sin(alpha (U - g0)) / cos(U)^(1/alpha), b = cos(U - alpha (U - g0)).
+struct UFactors {
+  double f1, f2, f3;
+};
+
+UFactors u_factors(const Law& l, double u) {
+  if (l.alpha == 2) return {std::sin(u), 0, 0};
+  if (l.alpha == 1) {
+    const double bu = l.beta * u + kHalfPi;
+    return {bu * std::tan(u), std::cos(u), bu};
+  }
+  if (l.beta == 0) return {std::sin(l.alpha * u) / std::pow(std::cos(u), 1 / l.alpha), std::cos(u - l.alpha * u), 0};
+  const double shifted = l.alpha * (u - l.g0);
+  return {std::sin(shifted) / std::pow(std::cos(u), 1 / l.alpha), std::cos(u - shifted), 0};
+}
+
+// The W factor: 2 sqrt(W) at alpha 2, (pi/2) W at alpha 1, W otherwise.
+double w_factor(const Law& l, double w) {
+  if (l.alpha == 2) return 2 * std::sqrt(w);
+  if (l.alpha == 1) return kHalfPi * w;
+  return w;
+}
+
+double combine(const Law& l, const UFactors& u, double wf) {
+  if (l.alpha == 2) return wf * u.f1;
+  if (l.alpha == 1) {
+    if (u.f3 == 0) return kTwoOverPi * (-l.beta - l.beta * std::log(wf));
+    return kTwoOverPi * (u.f1 - l.beta * std::log(wf * u.f2 / u.f3));
+  }
+  return u.f1 * std::pow(u.f2 / wf, l.e);
+}
+
+}  // namespace
+
+namespace vortane::stable {
+
+void draw_motion(double alpha, double beta, double mu, double gamma, int n, double* steps, double* path) noexcept {
+  path[0] = 0;
+  const Law law(alpha, beta);
+  WorkArray<UFactors> ut;
+  WorkArray<double> wt;
+  if (n >= kValues) {
+    ut = WorkArray<UFactors>(kValues);
+    wt = WorkArray<double>(kValues);
+  }
+  if (ut && wt) {
+    for (int d = 0; d < kValues; ++d) {
+      ut[d] = u_factors(law, uniform_of(d / 32767.0));
+      wt[d] = w_factor(law, expo_of(d / 32767.0));
+    }
+    for (int i = 1; i <= n; ++i) {
+      const int du = static_cast<int>(vortane_lrand48());
+      const int dw = static_cast<int>(vortane_lrand48());
+      const double x = gamma * combine(law, ut[du], wt[dw]) + mu;
+      steps[i - 1] = x;
+      path[i] = path[i - 1] + x;
+    }
+    return;
+  }
+  for (int i = 1; i <= n; ++i) {
+    const double x = gamma * stable_s(alpha, beta) + mu;
+    steps[i - 1] = x;
+    path[i] = path[i - 1] + x;
+  }
+}
+
+}  // namespace vortane::stable
+
+extern "C" {
+
+VORTANE_API double stable_uniform(void) { return uniform_of(vortane_drand48()); }
+
+VORTANE_API double stable_expo(void) { return expo_of(vortane_drand48()); }
+
 VORTANE_API double stable_s(double alpha, double beta) {
-  const double k = 1 - std::fabs(1 - alpha);
-  const double g0 = -kHalfPi * beta * k / alpha;
+  const Law law(alpha, beta);
   const double u = stable_uniform();
   const double w = stable_expo();
-  if (alpha == 2) return 2 * std::sqrt(w) * std::sin(u);
-  if (alpha == 1) {
-    const double bu = beta * u + kHalfPi;
-    // bu is 0 only for beta = +-1 at the end U = -+pi/2, where bu tan U tends to -beta and
-    // cos U / bu to 1: the limit replaces the 0/0 that would give an infinite draw.
-    if (bu == 0) return kTwoOverPi * (-beta - beta * std::log(kHalfPi * w));
-    return kTwoOverPi * (bu * std::tan(u) - beta * std::log(kHalfPi * w * std::cos(u) / bu));
-  }
-  const double e = (1 - alpha) / alpha;
-  if (beta == 0) return std::sin(alpha * u) / std::pow(std::cos(u), 1 / alpha) * std::pow(std::cos(u - alpha * u) / w, e);
-  const double shifted = alpha * (u - g0);
-  return std::sin(shifted) / std::pow(std::cos(u), 1 / alpha) * std::pow(std::cos(u - shifted) / w, e);
+  return combine(law, u_factors(law, u), w_factor(law, w));
 }
 
 }  // extern "C"

@@ -32,9 +32,8 @@ VORTANE_API int VRT_McCulloch(void) {
   Outputs out(cmd);
   double* param = out.real(4, 1);
   double* sd = out.real(4, 1);
-  WorkArray<double> x = vortane::entry::work_copy(*in);
-  if (!out || !x) return cmd.malloc_error();
-  const st::Quantiles q = st::sample_quantiles(x.data(), n);
+  st::Quantiles q{};
+  if (!out || !st::read_quantiles(in->data, n, q)) return cmd.malloc_error();
   if (st::no_spread(q)) return cmd.fail("McCulloch : The sample has no spread: its 0.05 and 0.95 quantiles are equal\n");
   // The mean is needed only as the location for alpha > 1; it is taken over the sample in its
   // given order.

@@ -20,6 +20,9 @@ void select_ranks(double* x, int n, const int* idx, int m) noexcept;
 
 // The five quantiles of x[0 ... n-1], n >= kMinQuantileSample, by selection (x is reordered).
 Quantiles sample_quantiles(double* x, int n) noexcept;
+// The same from finite x read in place (long samples are not copied); false when memory is
+// short.
+bool read_quantiles(const double* x, int n, Quantiles& q) noexcept;
 // The same from an ascending x.
 Quantiles sorted_quantiles(const double* x, int n) noexcept;
 

@@ -10,14 +10,21 @@
 // zeta - beta c tan(pi alpha / 2) below. Asymptotic standard deviations come from four more
 // tables.
 //
-// Only five order statistics are needed, so they are found by selection (each step partitions
-// the part of the sample between two ranks already placed), not by a full sort.
+// Only five order statistics are needed, so they are found by selection, not by a full sort.
+// On a long sample the selection reads the sample in place: pivots a little below and above
+// each wanted rank are taken from an evenly spaced subsample; one pass counts the values below
+// each pivot, a second gathers the few values between the two pivots of each rank, and the
+// rank is selected among those. When a rank falls outside its window (a subsample that
+// misrepresents the sample), the sample is copied and the ranks are selected in the copy, each
+// step partitioning the part between two ranks already placed.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "stable/mcculloch.hpp"
 #include "stable/tables.hpp"
 #include "support/diagnostics.hpp"
+#include "support/work_array.hpp"
 #include "vortane/stable.h"
 
 namespace vortane::stable {
@@ -65,6 +72,124 @@ Quantiles sample_quantiles(double* x, int n) noexcept {
   quantile_indices(n, idx);
   select_ranks(x, n, idx, 5);
   return sorted_quantiles(x, n);
+}
+
+namespace {
+
+constexpr int kSubsample = 16384;
+
+// The windowed selection of the five quantile ranks of x[0 ... n-1], read only; false when a
+// rank is not inside its window (or memory is short) and the caller must select in a copy.
+bool windowed_quantiles(const double* x, int n, const int (&idx)[5], double (&value)[5]) noexcept {
+  WorkArray<double> sub(kSubsample);
+  if (!sub) return false;
+  const double stride = double(n) / kSubsample;
+  for (int i = 0; i < kSubsample; ++i) sub[i] = x[static_cast<int>(i * stride)];
+  // Pivot ranks in the subsample: 3.5 standard deviations of a subsample quantile either side.
+  int ranks[10];
+  for (int j = 0; j < 5; ++j) {
+    const double p = double(idx[j]) / n;
+    const double r = p * kSubsample;
+    const double margin = 3.5 * std::sqrt(p * (1 - p) * kSubsample) + 2;
+    ranks[2 * j] = std::max(0, static_cast<int>(r - margin));
+    ranks[2 * j + 1] = std::min(kSubsample - 1, static_cast<int>(r + margin));
+  }
+  for (int j = 0; j + 1 < 10; ++j)
+    if (ranks[j + 1] <= ranks[j]) return false;  // windows would overlap
+  select_ranks(sub.data(), kSubsample, ranks, 10);
+  // The ten pivots ascending; window j is [pivot[2j], pivot[2j+1]).
+  double pivot[10];
+  for (int k = 0; k < 10; ++k) pivot[k] = sub[ranks[k]];
+  for (int j = 0; j < 5; ++j)
+    if (!(pivot[2 * j] < pivot[2 * j + 1])) return false;
+  // Room for each window: its expected share of the sample with a generous margin.
+  long cap[6] = {}, start[6] = {}, fill[6] = {};
+  long total = 0;
+  for (int j = 0; j < 5; ++j) {
+    const double expected = double(ranks[2 * j + 1] - ranks[2 * j]) / kSubsample * n;
+    cap[j] = static_cast<long>(expected * 1.25) + 1024;
+    start[j] = total;
+    total += cap[j];
+  }
+  WorkArray<double> gathered(static_cast<std::size_t>(total));
+  if (!gathered) return false;
+  // One pass, by blocks: each value's place among the pivots (the number of pivots at most
+  // the value) and the count at or above each pivot, in loops over the block that the compiler
+  // vectorises; then the values at odd places, the windows, are kept.
+  constexpr int kBlock = 256;
+  typedef double Pair __attribute__((vector_size(16)));
+  typedef long Mask __attribute__((vector_size(16)));
+  Mask at_or_above_pairs[10] = {};
+  Pair pk[10];
+  for (int k = 0; k < 10; ++k) pk[k] = Pair{pivot[k], pivot[k]};
+  long at_or_above[10] = {};
+  long place[kBlock];
+  for (int b0 = 0; b0 < n; b0 += kBlock) {
+    const int m = std::min(kBlock, n - b0);
+    const double* xb = x + b0;
+    int e = 0;
+    for (; e + 2 <= m; e += 2) {
+      Pair v;
+      std::memcpy(&v, xb + e, sizeof v);
+      Mask pl = {0, 0};
+      for (int k = 0; k < 10; ++k) {
+        const Mask ge = v >= pk[k];  // -1 where true
+        pl -= ge;
+        at_or_above_pairs[k] -= ge;
+      }
+      place[e] = pl[0];
+      place[e + 1] = pl[1];
+    }
+    for (; e < m; ++e) {
+      long pl = 0;
+      for (int k = 0; k < 10; ++k) {
+        const long ge = xb[e] >= pivot[k];
+        pl += ge;
+        at_or_above[k] += ge;
+      }
+      place[e] = pl;
+    }
+    for (e = 0; e < m; ++e)
+      if (place[e] & 1) {
+        const long j = place[e] >> 1;
+        if (fill[j] < cap[j]) gathered[static_cast<std::size_t>(start[j] + fill[j])] = xb[e];
+        ++fill[j];
+      }
+  }
+  for (int k = 0; k < 10; ++k) at_or_above[k] += at_or_above_pairs[k][0] + at_or_above_pairs[k][1];
+  // Values at place k: those at or above pivot k - 1 but not pivot k.
+  long hist[11];
+  for (int k = 0; k <= 10; ++k) hist[k] = (k == 0 ? n : at_or_above[k - 1]) - (k == 10 ? 0 : at_or_above[k]);
+  long below = 0;
+  for (int k = 0; k < 11; ++k) {
+    const long count = hist[k];
+    if (k & 1) {
+      const int j = k >> 1;
+      const long r = idx[j] - below;
+      if (r < 0 || r >= count || fill[j] > cap[j]) return false;
+      double* w = gathered.data() + start[j];
+      std::nth_element(w, w + r, w + fill[j]);
+      value[j] = w[r];
+    }
+    below += count;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool read_quantiles(const double* x, int n, Quantiles& q) noexcept {
+  int idx[5];
+  quantile_indices(n, idx);
+  double v[5];
+  if (n >= 8 * kSubsample && windowed_quantiles(x, n, idx, v)) {
+    q = {v[0], v[1], v[2], v[3], v[4]};
+    return true;
+  }
+  WorkArray<double> copy(std::span<const double>(x, static_cast<std::size_t>(n)));
+  if (!copy) return false;
+  q = sample_quantiles(copy.data(), n);
+  return true;
 }
 
 Ratios quantile_ratios(const Quantiles& q) noexcept {

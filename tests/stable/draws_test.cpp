@@ -190,6 +190,24 @@ TEST_F(SimStable, PathIsTheRunningSumOfScaledDraws) {
   EXPECT_EQ(again.outputs, r.outputs);
 }
 
+// Long samples are drawn from tables of the factors of each generator value: the same values,
+// bit for bit, as one stable_s call per draw.
+TEST_F(SimStable, LongSamplesMatchSingleDrawsExactly) {
+  constexpr int kN = 40000;
+  forced_now = 1234567;
+  for (double alpha : {0.7, 1.0, 1.5, 2.0})
+    for (double beta : {0.0, -1.0, 0.5}) {
+      auto r = call("sim_stable", {Value::scalar(alpha), Value::scalar(beta), Value::scalar(-1.0),
+                                   Value::scalar(0.5), Value::scalar(kN)},
+                    2);
+      ASSERT_TRUE(r.ok()) << error_of(r);
+      vortane_srand48(1234567);
+      int differ = 0;
+      for (int i = 0; i < kN; ++i) differ += r.outputs[1].re[i] != 0.5 * stable_s(alpha, beta) + -1.0;
+      EXPECT_EQ(differ, 0) << "alpha " << alpha << " beta " << beta;
+    }
+}
+
 TEST_F(SimStable, NoDrawsGivesTheSingleOrigin) {
   auto r = call("sim_stable", {Value::scalar(1.0), Value::scalar(0.0), Value::scalar(0.0), Value::scalar(1.0),
                                Value::scalar(0)},

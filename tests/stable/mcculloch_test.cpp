@@ -202,6 +202,37 @@ TEST_F(McCulloch, RecoversTheParametersOfDraws) {
   }
 }
 
+// Long samples are read in place through windows around each quantile, set from an evenly
+// spaced subsample; a subsample that misrepresents the sample (here every 61st value, all of
+// them far outliers) falls back to selection in a copy. Either way the quantiles are the
+// sorted sample's: the same estimates as for the same values in another order.
+TEST_F(McCulloch, LongSamplesGiveTheSortedSamplesQuantiles) {
+  constexpr int kN = 16384 * 61;
+  Vec x(kN);
+  vortane_srand48(17);
+  for (int i = 0; i < kN; ++i) x[i] = i % 61 == 0 ? 1e6 + i : stable_s(1.3, 0.4);
+  Vec y = x;
+  std::reverse(y.begin(), y.end());
+  std::rotate(y.begin(), y.begin() + 12345, y.end());
+  Vec sorted = x;
+  std::sort(sorted.begin(), sorted.end());
+  const Vec p = run(x), q = run(y);
+  ASSERT_EQ(p.size(), 4u);
+  ASSERT_EQ(q.size(), 4u);
+  EXPECT_EQ(p[0], q[0]);
+  EXPECT_EQ(p[1], q[1]);
+  EXPECT_EQ(p[3], q[3]);
+  EXPECT_NEAR(p[2], q[2], 1e-9 * std::fabs(p[2]));
+  // And the values of a 100-value sample with those quantiles.
+  auto at = [&](double f) { return sorted[static_cast<std::size_t>(std::floor(kN * f + 0.5))]; };
+  const Vec small = sample_with_quantiles(at(0.05), at(0.25), at(0.5), at(0.75), at(0.95));
+  const Vec r = run(small);
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[0], p[0]);
+  EXPECT_EQ(r[1], p[1]);
+  EXPECT_EQ(r[3], p[3]);
+}
+
 TEST_F(McCulloch, ChecksAndMessages) {
   Vec eleven(11);
   for (int i = 0; i < 11; ++i) eleven[i] = i * i;
