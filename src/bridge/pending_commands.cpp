@@ -23,9 +23,6 @@ VORTANE_PENDING(IWT2D)
 VORTANE_PENDING(cwt)
 
 // ifs
-VORTANE_PENDING(gifseg)
-VORTANE_PENDING(wave2gifs)
-VORTANE_PENDING(gifs2wave)
 
 // stable
 VORTANE_PENDING(Koutrouvelis)

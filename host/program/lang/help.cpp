@@ -216,7 +216,7 @@ const Doc kDocs[] = {
      "          the border pixels whose largest window leaves the image)\n"},
     {"gifseg", "iterated function systems", "segmentation of a signal into weakly self-affine pieces from its GIFS coefficients",
      "  Ci      GIFS coefficients (vector)\n  a       [optional] threshold (default 0)\n  b       [optional] threshold (default 1)\n"
-     "  eps     [optional] segmentation tolerance (default 10)\n",
+     "  eps     [optional] segmentation tolerance, > 0 (default 10)\n",
      "  Ci      modified coefficients (column)\n  starts  [2nd] segment starts, then 2^m (column)\n"
      "  factors [3rd] factor list (column)\n  pct     [4th] percentage of coefficients replaced\n"},
     {"wave2gifs", "iterated function systems", "wavelet coefficients to generalised IFS coefficients",
