@@ -1,0 +1,232 @@
+// Partition functions and Renyi exponents.
+//
+// For a family of partitions of the support and a list of exponents q, the partition function
+// Z(a, q) sums mu(box)^q over the boxes of one partition whose content is not 0 (an empty box
+// is skipped, so a negative q never raises 0 to a negative power). Two families on the line:
+//   - boxes of s whole samples, s over powers of the natural base of N: the contents are plain
+//     sums of consecutive samples (the last box keeps what remains);
+//   - n equal intervals of [0, 1]: the contents come from the partition scan of MFAM_mu_P1d,
+//     which shares a cell cut by an interval's end in proportion between the two intervals.
+// On the plane the boxes are s x s blocks, or the n x n equal squares of [0, 1]^2. The squares
+// are obtained in two passes of the same 1D scan: each row is cut into n intervals, then each of
+// the n columns of interval contents is cut into n intervals again. Since the mass is uniform
+// inside a cell, this shares a cut cell in proportion along each axis, and the content of a
+// square of a product measure is the product of the two interval contents.
+//
+// The Renyi exponent tau(q) is the least-squares slope of ln Z(a, q) against ln a over the
+// partitions. Every partition function is recomputed from the measure for each exponent: one pass
+// over the measure per partition and exponent.
+#include <cmath>
+
+#include "grain/contents.hpp"
+#include "legendre/bounds.hpp"
+#include "support/diagnostics.hpp"
+#include "support/work_array.hpp"
+#include "vortane/contents.h"
+#include "vortane/grids.h"
+#include "vortane/legendre.h"
+#include "vortane/regression.h"
+
+namespace {
+
+namespace diag = vortane::diag;
+using vortane::legendre::bounds_valid;
+using vortane::WorkArray;
+
+// A box size in samples: truncated, at most the whole length; 0 when it holds no whole sample.
+int box_size(double size, int N) {
+  if (!(size >= 1.0)) return 0;
+  if (size >= N) return N;
+  return static_cast<int>(size);
+}
+
+// A number of equal intervals of [0, 1] over N cells: truncated, 0 outside 1 ... N.
+int interval_count(double count, int N) {
+  if (!(count >= 1.0) || !(count < N + 1.0)) return 0;
+  return static_cast<int>(count);
+}
+
+bool sizes_valid(int J, const double* sizes, int N) {
+  for (int i = 0; i < J; ++i)
+    if (box_size(sizes[i], N) == 0) return false;
+  return true;
+}
+
+// The n contents of the n equal intervals of mu[0 ... N-1], in order.
+void interval_contents(int N, const double* mu, int n, double* out) {
+  for (int k = 0; k < n; ++k) {
+    mfam_scan_restart = k == 0 ? 1 : 0;
+    out[k] = MFAM_mu_P1d(N, mu, n);
+  }
+  mfam_scan_restart = 0;
+}
+
+// The n x n square contents of the Nx x Ny array (rows of Nx values), row band major, with
+// work room for Ny n + Ny values. Needs n <= Nx and n <= Ny.
+void square_contents(int Nx, int Ny, const double* mu, int n, double* squares, double* rows, double* column) {
+  for (int y = 0; y < Ny; ++y) interval_contents(Nx, mu + static_cast<long>(Nx) * y, n, rows + static_cast<long>(n) * y);
+  for (int k = 0; k < n; ++k) {
+    for (int y = 0; y < Ny; ++y) column[y] = rows[static_cast<long>(n) * y + k];
+    // Column k's n contents go to squares (l, k), l = 0 ... n-1.
+    for (int l = 0; l < n; ++l) {
+      mfam_scan_restart = l == 0 ? 1 : 0;
+      squares[static_cast<long>(n) * l + k] = MFAM_mu_P1d(Ny, column, n);
+    }
+  }
+  mfam_scan_restart = 0;
+}
+
+double power_sum(int count, const double* contents, double q) {
+  double z = 0.0;
+  for (int b = 0; b < count; ++b)
+    if (contents[b] != 0.0) z += std::pow(contents[b], q);
+  return z;
+}
+
+// The n x n partition functions of the plane for every count and exponent.
+int squares_partition(int Nx, int Ny, const double* mu, int J, const double* counts, int Q, const double* q,
+                      double* Z) {
+  int largest = 0;
+  for (int i = 0; i < J; ++i) {
+    const int n = interval_count(counts[i], Nx < Ny ? Nx : Ny);
+    if (n == 0) return diag::arguments_error("MFAL_mdZq2d");
+    if (n > largest) largest = n;
+  }
+  WorkArray<double> squares(static_cast<std::size_t>(largest) * largest);
+  WorkArray<double> rows(static_cast<std::size_t>(Ny) * largest);
+  WorkArray<double> column(static_cast<std::size_t>(Ny));
+  if (!squares || !rows || !column) return diag::malloc_error();
+  for (int i = 0; i < J; ++i) {
+    const int n = static_cast<int>(counts[i]);
+    square_contents(Nx, Ny, mu, n, squares.data(), rows.data(), column.data());
+    for (int j = 0; j < Q; ++j) Z[static_cast<long>(Q) * i + j] = power_sum(n * n, squares.data(), q[j]);
+  }
+  return 1;
+}
+
+
+}  // namespace
+
+extern "C" {
+
+VORTANE_API int MFAL_mdZSq1d(int N, const double* mu, short J, const double* sizes, short Q, const double* q,
+                             double* Z) {
+  if (N <= 0 || J <= 0 || Q <= 0 || mu == nullptr || sizes == nullptr || q == nullptr || Z == nullptr ||
+      !sizes_valid(J, sizes, N))
+    return diag::arguments_error("MFAL_mdZSq1d");
+  for (int i = 0; i < J; ++i) {
+    const int s = box_size(sizes[i], N);
+    for (int j = 0; j < Q; ++j) {
+      double z = 0.0;
+      for (int start = 0; start < N; start += s) {
+        const int length = s < N - start ? s : N - start;
+        const double m = MFAM_mu_S1d(mu + start, length);
+        if (m != 0.0) z += std::pow(m, q[j]);
+        if (s >= N - start) break;
+      }
+      Z[Q * i + j] = z;
+    }
+  }
+  return 1;
+}
+
+VORTANE_API int MFAL_mdZPq1d(int N, const double* mu, short J, const double* counts, short Q, const double* q,
+                             double* Z) {
+  if (N <= 0 || J <= 0 || Q <= 0 || mu == nullptr || counts == nullptr || q == nullptr || Z == nullptr)
+    return diag::arguments_error("MFAL_mdZPq1d");
+  for (int i = 0; i < J; ++i)
+    if (interval_count(counts[i], N) == 0) return diag::arguments_error("MFAL_mdZPq1d");
+  for (int i = 0; i < J; ++i) {
+    const int n = interval_count(counts[i], N);
+    for (int j = 0; j < Q; ++j) {
+      double z = 0.0;
+      for (int k = 0; k < n; ++k) {
+        mfam_scan_restart = k == 0 ? 1 : 0;
+        const double m = MFAM_mu_P1d(N, mu, n);
+        if (m != 0.0) z += std::pow(m, q[j]);
+      }
+      Z[Q * i + j] = z;
+    }
+  }
+  mfam_scan_restart = 0;
+  return 1;
+}
+
+VORTANE_API int MFAL_mdZq1d(int N, const double* mu, int kind, short J, double smin, double smax, double pmin,
+                            double pmax, double* scales, short Q, const double* q, double* Z) {
+  if (N <= 0 || mu == nullptr || J <= 0 || scales == nullptr || !bounds_valid(N, kind, smin, smax, pmin, pmax) ||
+      Q <= 0 || q == nullptr || Z == nullptr)
+    return diag::arguments_error("MFAL_mdZq1d");
+  if (kind == 0) {
+    if (!MFAM_decsizespace(N, J, smin, smax, scales)) return diag::error("MFAM_decsizespace");
+    if (!MFAL_mdZSq1d(N, mu, J, scales, Q, q, Z)) return diag::error("MFAL_mdZSq1d");
+    for (int i = 0; i < J; ++i) scales[i] = scales[i] / smin;
+  } else {
+    if (!MFAM_partspace(N, kind, J, pmin, pmax, scales)) return diag::error("MFAM_partspace");
+    if (!MFAL_mdZPq1d(N, mu, J, scales, Q, q, Z)) return diag::error("MFAL_mdZPq1d");
+    for (int i = 0; i < J; ++i) scales[i] = pmax / scales[i];
+  }
+  return 1;
+}
+
+VORTANE_API int MFAL_mdZSq2d(int Nx, int Ny, const double* mu, int J, const double* sizes, int Q, const double* q,
+                             double* Z) {
+  if (Nx <= 0 || Ny <= 0 || J <= 0 || Q <= 0 || mu == nullptr || sizes == nullptr || q == nullptr ||
+      Z == nullptr || !sizes_valid(J, sizes, Nx > Ny ? Nx : Ny))
+    return diag::arguments_error("MFAL_mdZSq2d");
+  for (int i = 0; i < J; ++i) {
+    const int s = box_size(sizes[i], Nx > Ny ? Nx : Ny);
+    for (int j = 0; j < Q; ++j) {
+      double z = 0.0;
+      for (int y0 = 0; y0 < Ny; y0 += s) {
+        const int height = s < Ny - y0 ? s : Ny - y0;
+        for (int x0 = 0; x0 < Nx; x0 += s) {
+          const int width = s < Nx - x0 ? s : Nx - x0;
+          const double m = MFAM_mu_S2d(mu + static_cast<long>(Nx) * y0 + x0, width, height, Nx);
+          if (m != 0.0) z += std::pow(m, q[j]);
+          if (s >= Nx - x0) break;
+        }
+        if (s >= Ny - y0) break;
+      }
+      Z[static_cast<long>(Q) * i + j] = z;
+    }
+  }
+  return 1;
+}
+
+VORTANE_API int MFAL_mdZq2d(int Nx, int Ny, const double* mu, int kind, short J, double smin, double smax,
+                            double pmin, double pmax, double* scales, short Q, const double* q, double* Z) {
+  if (Nx <= 0 || Ny <= 0 || J <= 0 || scales == nullptr || !bounds_valid(Nx, kind, smin, smax, pmin, pmax) ||
+      (kind != 0 && !(pmax <= Ny)) || Q <= 0 || q == nullptr || Z == nullptr)
+    return diag::arguments_error("MFAL_mdZq2d");
+  if (kind == 0) {
+    if (!MFAM_decsizespace(Nx, J, smin, smax, scales)) return diag::error("MFAM_decsizespace");
+    if (!MFAL_mdZSq2d(Nx, Ny, mu, J, scales, Q, q, Z)) return diag::error("MFAL_mdZSq2d");
+    for (int i = 0; i < J; ++i) scales[i] = scales[i] / smin;
+  } else {
+    if (!MFAM_partspace(Nx, kind, J, pmin, pmax, scales)) return diag::error("MFAM_partspace");
+    if (mu == nullptr) return diag::arguments_error("MFAL_mdZq2d");
+    if (!squares_partition(Nx, Ny, mu, J, scales, Q, q, Z)) return 0;
+    for (int i = 0; i < J; ++i) scales[i] = pmax / scales[i];
+  }
+  return 1;
+}
+
+VORTANE_API int MFAL_dtq(short J, const double* scales, int Q, const double* q, const double* Z, int lrkind,
+                         double* tau) {
+  if (J <= 0 || Q <= 0 || scales == nullptr || q == nullptr || Z == nullptr || tau == nullptr)
+    return diag::arguments_error("MFAL_dtq");
+  WorkArray<double> X(J), Y(J), fitted(J), residuals(J);
+  if (!X || !Y || !fitted || !residuals) return diag::malloc_error();
+  for (int i = 0; i < J; ++i) X[i] = std::log(scales[i]);
+  for (int j = 0; j < Q; ++j) {
+    for (int i = 0; i < J; ++i) Y[i] = std::log(Z[static_cast<long>(Q) * i + j]);
+    double slope = 0.0, intercept = 0.0, mse = 0.0;
+    if (!MFAM_lslr(J, X.data(), Y.data(), &slope, &intercept, fitted.data(), residuals.data(), &mse))
+      return diag::error("MFAM_lslr");
+    tau[j] = slope;
+  }
+  return 1;
+}
+
+}  // extern "C"
