@@ -159,6 +159,49 @@ TEST_F(WaveletGifs, GifsegCutsTwoSelfAffineHalvesAtTheHalf) {
   EXPECT_EQ(r.outputs[0].re[255], 8.0);
 }
 
+// The same two halves as a signal: synthesised by the inverse transform, analysed by the forward
+// transform, turned into GIFS coefficients and segmented.
+TEST_F(WaveletGifs, GifsegCutsASignalOfTwoSelfAffineHalvesFromItsTransform) {
+  const int m = 8, h = 4;
+  const auto t = transform(m, two_halves(m, h));
+  auto x = call("IWT", {t.v_wt()}, 1);
+  ASSERT_TRUE(x.ok()) << error_of(x);
+  const double r = 1 / std::sqrt(2.0);
+  auto f = call("FWT", {x.outputs[0], Value::scalar(h), Value::row({0, 1, r, r})}, 3);
+  ASSERT_TRUE(f.ok()) << error_of(f);
+  ASSERT_EQ(f.outputs[0].size(), t.wt.size());
+  auto g = call("wave2gifs", {f.outputs[0], f.outputs[1], f.outputs[2], Value::scalar(0), Value::scalar(0)}, 1);
+  ASSERT_TRUE(g.ok()) << error_of(g);
+  auto s = call("gifseg", {g.outputs[0]}, 2);
+  ASSERT_TRUE(s.ok()) << error_of(s);
+  EXPECT_EQ(s.outputs[1], Value::column({1, 129, 256}));
+}
+
+// A signal's transform goes to GIFS coefficients and back, and the inverse transform of the
+// result is the signal (Daubechies' 4-tap filter).
+TEST_F(WaveletGifs, TransformOfASignalThroughGifsCoefficientsAndBack) {
+  const double q = std::sqrt(3.0), n = 4 * std::sqrt(2.0);
+  const Value qmf = Value::row({0, 3, (1 + q) / n, (3 + q) / n, (3 - q) / n, (1 - q) / n});
+  std::mt19937 rng(9);
+  std::normal_distribution<double> step;
+  Vec signal(1024);
+  double v = 0;
+  for (auto& y : signal) y = v += step(rng);
+  auto f = call("FWT", {Value::row(signal), Value::scalar(5), qmf}, 3);
+  ASSERT_TRUE(f.ok()) << error_of(f);
+  auto g = call("wave2gifs", {f.outputs[0], f.outputs[1], f.outputs[2], Value::scalar(1), Value::scalar(0)}, 5);
+  ASSERT_TRUE(g.ok()) << error_of(g);
+  EXPECT_EQ(g.outputs[0].rows, 1024);
+  EXPECT_EQ(g.outputs[3], Value::scalar(0));  // no zero parent
+  auto w = call("gifs2wave", {g.outputs[0], f.outputs[0], f.outputs[1], f.outputs[2]}, 1);
+  ASSERT_TRUE(w.ok()) << error_of(w);
+  for (std::size_t i = 0; i < f.outputs[0].re.size(); ++i)
+    ASSERT_NEAR(w.outputs[0].re[i], f.outputs[0].re[i], 1e-9 * (1 + std::fabs(f.outputs[0].re[i]))) << i;
+  auto back = call("IWT", {Value::row(w.outputs[0].re)}, 1);
+  ASSERT_TRUE(back.ok()) << error_of(back);
+  for (std::size_t i = 0; i < signal.size(); ++i) ASSERT_NEAR(back.outputs[0].re[i], signal[i], 1e-9) << i;
+}
+
 TEST_F(WaveletGifs, GifsegWithALargeToleranceKeepsOneSegment) {
   const int m = 8, h = 4, D = m - h;
   const auto t = transform(m, two_halves(m, h));
