@@ -401,18 +401,23 @@ extern "C" {
 VORTANE_API int MFAG_adaptation(int N, const double* alpha, int Na, const double* a, double* eps, int rule) {
   if (N <= 0 || alpha == nullptr || Na <= 0 || a == nullptr || eps == nullptr || rule < 0 || rule > 5)
     return diag::arguments_error("MFAG_adaptation");
-  WorkArray<double> s(std::span<const double>(alpha, static_cast<std::size_t>(N)));
+  // The computed exponents, sorted: a marker is no exponent, and its distance of about 1e6 to
+  // the others is no gap between exponents.
+  WorkArray<double> s(static_cast<std::size_t>(N));
   if (!s) return diag::malloc_error();
-  std::sort(s.begin(), s.end(), ascending);
+  int n = 0;
+  for (int k = 0; k < N; ++k)
+    if (alpha[k] != kMissing) s[n++] = alpha[k];
+  std::sort(s.begin(), s.begin() + n, ascending);
 
   if (rule <= 2) {
     double value;
     if (rule == 2) {
-      value = mean_half_gap(s, N, Na, a);
+      value = mean_half_gap(s, n, Na, a);
     } else {
       double extreme = rule == 0 ? -1e6 : 1e6;
       bool found = false;
-      for (int k = 0; k + 1 < N; ++k) {
+      for (int k = 0; k + 1 < n; ++k) {
         const double d = s[k + 1] - s[k];
         if (d == 0.0) continue;
         const double half = d / 2.0;
@@ -425,16 +430,16 @@ VORTANE_API int MFAG_adaptation(int N, const double* alpha, int Na, const double
     return 1;
   }
 
-  // The adaptive rules: the sorted exponents s[k] (k <= N - 2, each with its gap to the next)
+  // The adaptive rules: the sorted exponents s[k] (k <= n - 2, each with its gap to the next)
   // walk through the cells of the nearest grid values, cell i ending at (a[i] + a[i+1]) / 2.
-  const double first_cell = rule == 3 ? mean_half_gap(s, N, Na, a) : 0.0;
+  const double first_cell = rule == 3 ? mean_half_gap(s, n, Na, a) : 0.0;
   int k = 0;
   for (int i = 0; i < Na; ++i) {
     const bool last = i == Na - 1;
     const double end = last ? 0.0 : (a[i] + a[i + 1]) / 2.0;
     double sum = 0.0, largest = -1e6;
     int count = 0, members = 0;
-    for (; k + 1 < N && (last || s[k] < end); ++k) {
+    for (; k + 1 < n && (last || s[k] < end); ++k) {
       const double half = (s[k + 1] - s[k]) / 2.0;
       ++members;
       if (half > largest) largest = half;

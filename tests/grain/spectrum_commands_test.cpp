@@ -133,6 +133,24 @@ TEST_F(SpectrumCommand, BinomialCascadeUnderItsSpectrum) {
   }
 }
 
+TEST_F(SpectrumCommand, EmptyCellsAreLeftOut) {
+  // One empty cell has no exponent (the marker): it neither widens the precisions nor flattens
+  // the spectrum, which keeps its maximum inside the exponent range.
+  const double p0 = 0.3;
+  Vec mu = binomial_cascade(10, p0);
+  mu[4] = 0;
+  auto r = call("mcfg1d", {Value::row(mu)}, 4);
+  ASSERT_TRUE(r.ok()) << error_of(r);
+  const Value& a = r.outputs[0];
+  const Value& fg = r.outputs[1];
+  EXPECT_NEAR(a.re.back(), -std::log2(p0), 1e-4);
+  for (double e : r.outputs[3].re) EXPECT_LT(e, 0.1);
+  const auto top = std::max_element(fg.re.begin(), fg.re.end());
+  EXPECT_NEAR(a.re[static_cast<std::size_t>(top - fg.re.begin())], -(std::log2(p0) + std::log2(1 - p0)) / 2, 0.05);
+  EXPECT_LT(fg.re.front(), 0.5);
+  EXPECT_LT(fg.re.back(), 0.5);
+}
+
 TEST_F(SpectrumCommand, MeasureRequestFromEndToEnd) {
   // Every input given: the measure, three scales from 2 to 8 cells, the keywords and a grid of 40
   // values with adapted precisions; the exponents and the spectra against the engines.

@@ -202,6 +202,13 @@ TEST(Precisions, GlobalRules) {
     ASSERT_EQ(MFAG_adaptation(4, alpha.data(), 3, a.data(), eps.data(), r.rule), 1);
     for (double e : eps) EXPECT_NEAR(e, r.expected, 1e-15) << "rule " << r.rule;
   }
+  // Markers are no exponents: their distance to the others is no gap.
+  const Vec marked = {0.7, kMarker, 0.3, 0.1, kMarker, 0.3};
+  for (const Row& r : rows) {
+    Vec eps(3, kUnwritten);
+    ASSERT_EQ(MFAG_adaptation(6, marked.data(), 3, a.data(), eps.data(), r.rule), 1);
+    for (double e : eps) EXPECT_NEAR(e, r.expected, 1e-15) << "rule " << r.rule << " with markers";
+  }
   // No non-zero gap (equal exponents, or a single one): half the grid's span for every rule.
   for (int rule = 0; rule <= 3; ++rule) {
     const Vec same = {1.0, 1.0, 1.0};
