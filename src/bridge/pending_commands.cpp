@@ -6,11 +6,6 @@
 #define VORTANE_PENDING(name) \
   VORTANE_API int VRT_##name(void) { return vortane::entry::not_available(#name); }
 
-// cascades
-VORTANE_PENDING(sbinom)
-VORTANE_PENDING(smultim1d)
-VORTANE_PENDING(smultim2d)
-
 // wavelets
 VORTANE_PENDING(FWT2D)
 VORTANE_PENDING(IWT2D)

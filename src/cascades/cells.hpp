@@ -29,4 +29,21 @@ inline std::int64_t cell_count_2d(int n, int bx, int by) noexcept {
   return cx * cy;
 }
 
+// The shape of a cascade as an engine fills it: cx = bx^n columns (the x index) and cy = by^n
+// rows (a 1D cascade has by = 1: one row). ok is false when n < 1, a base is below 1, or the
+// cells exceed 2^31 - 1, all of which the engines refuse.
+struct CascadeGrid {
+  std::int64_t cx = 0, cy = 0;
+  bool ok = false;
+};
+
+inline CascadeGrid cascade_grid(int n, int bx, int by) noexcept {
+  CascadeGrid g;
+  if (n < 1 || bx < 1 || by < 1) return g;
+  g.cx = cell_count(n, bx);
+  g.cy = cell_count(n, by);
+  g.ok = cell_count_2d(n, bx, by) > 0;
+  return g;
+}
+
 }  // namespace vortane::cascades

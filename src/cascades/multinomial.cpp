@@ -34,30 +34,12 @@ namespace {
 
 namespace diag = vortane::diag;
 using vortane::WorkArray;
-using vortane::cascades::cell_count;
-using vortane::cascades::kTooManyCells;
+using vortane::cascades::split_cascade;
 using vortane::cascades::Splitter;
 
-// Cells along one axis, or 0 when n < 1, b < 1 or the cells exceed the 32-bit indices.
-std::int64_t axis_cells(int n, int b) {
-  if (n < 1 || b < 1) return 0;
-  const std::int64_t cells = cell_count(n, b);
-  return cells == kTooManyCells ? 0 : cells;
-}
+using Grid = vortane::cascades::CascadeGrid;
 
-// The shape of a 2D cascade, or false when it has no cells or too many.
-struct Grid {
-  std::int64_t cx = 0, cy = 0;
-  bool ok = false;
-};
-
-Grid grid_of(int n, int bx, int by) {
-  Grid g;
-  g.cx = axis_cells(n, bx);
-  g.cy = axis_cells(n, by);
-  g.ok = g.cx > 0 && g.cy > 0 && g.cx * g.cy <= 2147483647;
-  return g;
-}
+Grid grid_of(int n, int bx, int by) { return vortane::cascades::cascade_grid(n, bx, by); }
 
 void seed_from_clock() { vortane_srand48(static_cast<int>(std::time(nullptr))); }
 
@@ -94,18 +76,6 @@ struct PerturbedWeights {
   double child(int k, double mass, const double* s) const { return mass * s[k] / s[count]; }
 };
 
-// Runs a rule over a grid with one scratch block per level (the weights and one slot for their
-// sum); false after "malloc error".
-template <class Rule>
-bool split_cascade(int n, int bx, int by, const Grid& g, Rule& rule, double* mu) {
-  const std::size_t per_level = static_cast<std::size_t>(bx) * static_cast<std::size_t>(by) + 1;
-  WorkArray<double> scratch(per_level * static_cast<std::size_t>(n));
-  if (!scratch) return diag::malloc_error(), false;
-  Splitter<Rule> splitter(mu, bx, by, g.cy, rule, scratch.data(), static_cast<std::int64_t>(per_level));
-  splitter.run(n, g.cx, g.cy);
-  return true;
-}
-
 double moment_sum(int count, const double* w, double q) {
   double s = 0.0;
   for (int k = 0; k < count; ++k) s += std::pow(w[k], q);
@@ -133,8 +103,7 @@ void digit_counts(int n, int b, std::int64_t k, int* counts) {
 extern "C" {
 
 VORTANE_API int MFAS_mm1d(short n, short b, const double* w, double* mu) {
-  const std::int64_t cells = axis_cells(n, b);
-  if (cells == 0 || w == nullptr || mu == nullptr) return diag::arguments_error("MFAS_mm1d");
+  if (!grid_of(n, b, 1).ok || w == nullptr || mu == nullptr) return diag::arguments_error("MFAS_mm1d");
   mu[0] = 1.0;
   std::int64_t e = 1;  // b^(i-1)
   for (int i = 1; i <= n; ++i) {
@@ -161,7 +130,7 @@ VORTANE_API int MFAS_smm1d(short n, short b, const double* w, double* mu) {
   if (!g.ok || w == nullptr || mu == nullptr) return diag::arguments_error("MFAS_smm1d");
   seed_from_clock();
   ShuffledWeights rule{w, b};
-  return split_cascade(n, b, 1, g, rule, mu) ? 1 : 0;
+  return split_cascade(n, b, 1, g.cx, g.cy, rule, mu) ? 1 : 0;
 }
 
 VORTANE_API int MFAS_rmm1d(short n, short b, const double* w, double eps, double* mu) {
@@ -169,7 +138,7 @@ VORTANE_API int MFAS_rmm1d(short n, short b, const double* w, double eps, double
   if (!g.ok || w == nullptr || mu == nullptr || !(eps >= 0.0)) return diag::arguments_error("MFAS_rmm1d");
   seed_from_clock();
   PerturbedWeights rule{w, b, eps};
-  return split_cascade(n, b, 1, g, rule, mu) ? 1 : 0;
+  return split_cascade(n, b, 1, g.cx, g.cy, rule, mu) ? 1 : 0;
 }
 
 VORTANE_API int MFAS_mm1d_Z_n_q(short b, const double* w, int nn, const short* vn, int nq, const double* q, double* z) {
@@ -267,7 +236,7 @@ VORTANE_API int MFAS_smm2d(short n, short bx, short by, const double* w, double*
   if (!g.ok || w == nullptr || mu == nullptr) return diag::error("MFAS_smm2d");
   seed_from_clock();
   ShuffledWeights rule{w, bx * by};
-  return split_cascade(n, bx, by, g, rule, mu) ? 1 : 0;
+  return split_cascade(n, bx, by, g.cx, g.cy, rule, mu) ? 1 : 0;
 }
 
 VORTANE_API int MFAS_rmm2d(short n, short bx, short by, const double* w, double eps, double* mu) {
@@ -275,7 +244,7 @@ VORTANE_API int MFAS_rmm2d(short n, short bx, short by, const double* w, double 
   if (!g.ok || w == nullptr || mu == nullptr || !(eps >= 0.0)) return diag::arguments_error("MFAS_rmm2d");
   seed_from_clock();
   PerturbedWeights rule{w, bx * by, eps};
-  return split_cascade(n, bx, by, g, rule, mu) ? 1 : 0;
+  return split_cascade(n, bx, by, g.cx, g.cy, rule, mu) ? 1 : 0;
 }
 
 VORTANE_API int MFAS_mm2d_Z_n_q(short bx, short by, const double* w, int nn, const short* vn, int nq, const double* q,

@@ -13,7 +13,11 @@
 // weights are used while its children run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "support/diagnostics.hpp"
+#include "support/work_array.hpp"
 
 namespace vortane::cascades {
 
@@ -54,5 +58,17 @@ class Splitter {
   double* scratch_;
   std::int64_t stride_;
 };
+
+// Runs a rule over a cascade of cx by cy cells with one scratch block per level (bx by weights
+// and one slot for their sum); false after "malloc error" when the scratch space fails.
+template <class Rule>
+bool split_cascade(int n, int bx, int by, std::int64_t cx, std::int64_t cy, Rule& rule, double* mu) {
+  const std::size_t per_level = static_cast<std::size_t>(bx) * static_cast<std::size_t>(by) + 1;
+  WorkArray<double> scratch(per_level * static_cast<std::size_t>(n));
+  if (!scratch) return diag::malloc_error(), false;
+  Splitter<Rule> splitter(mu, bx, by, cy, rule, scratch.data(), static_cast<std::int64_t>(per_level));
+  splitter.run(n, cx, cy);
+  return true;
+}
 
 }  // namespace vortane::cascades
