@@ -1,5 +1,4 @@
 // Command alphagifs: Hölder exponents of a sampled signal through a generalised IFS.
-#include <algorithm>
 #include <cstring>
 
 #include "bridge/entry.hpp"

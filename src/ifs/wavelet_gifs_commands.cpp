@@ -35,8 +35,8 @@ std::optional<std::size_t> block_offset(double position, std::size_t count, std:
   return offset;
 }
 
-// Depth h and resolution m read from a GIFS coefficient vector's last two entries, when they
-// describe it: 1 <= h < m <= 30 and n = 2^m.
+// Depth h and resolution m as a GIFS coefficient vector's last two entries give them (truncated,
+// still to be checked against its length).
 struct DepthAndResolution {
   double h, m;
 };
