@@ -122,6 +122,45 @@ VORTANE_API int WT1DInverse(const noeudWT *tree, double *out, double *work, cons
    nothing is written outside f. */
 VORTANE_API int lit_fichier_filtres(const char *path, int k, filtre *f);
 
+/* ---- 2D ------------------------------------------------------------------------------------ */
+
+/* As WT_Periodisation. */
+VORTANE_API int WT2D_Periodisation(int i, int n);
+/* As calcul_filtre_conjugue. */
+VORTANE_API void WT2D_calcul_filtre_conjugue(const filtre *h, filtre *g);
+/* 3 (e_1 + ... + e_J) + e_J for the sizes a and b halved J times (a b when J <= 0); -1 when
+   it does not fit an int. */
+VORTANE_API int siz_tab_sortieWT2D(int a, int b, int J);
+/* Fills tree[0 ... J-1] for a coefficient vector of an H x W image starting at base. */
+VORTANE_API void const_arbreWT2D(double *base, noeudWT2D *tree, int H, int W, int J);
+
+/* One analysis level of an H x W image x with three filters (H2 = (H + 1)/2, W2 = (W + 1)/2):
+   every column filtered and decimated with f1 into work (H2 lines of W values, line-major), then
+   every work line filtered and decimated with f2 into y1 and with f3 into y2 (H2 x W2 blocks,
+   column-major). work: H2 W doubles. */
+VORTANE_API void Filtrage2D(const double *x, double *y1, double *y2, double *work, int H, int W, const filtre *f1,
+                            const filtre *f2, const filtre *f3, WT_per_fn per);
+
+/* Forward J-level transform of x into c (siz_tab_sortieWT2D(H, W, J) values); tree: J nodes;
+   work: H_1 W doubles; q: H_1 W_1 doubles. Per level: Filtrage2D with (g, h, g) into GH, GG and
+   with (h, g, h) into HG and the approximation. 1, or 0 with "WT2D arguments error". */
+VORTANE_API int WT2D(noeudWT2D *tree, const double *x, double *c, double *work, double *q, const filtre *h, int J,
+                     int H, int W, WT_per_fn per);
+
+/* One upsampling phase along m lines of n values (line k at x + k n):
+   y[(2i + e) m + k] = sum_j f(j) x[k n + per(i + j, n)], i = 0 ... n-1 (2n lines of m values);
+   the _sum form adds. */
+VORTANE_API void FiltrageInverse2D(const double *x, double *y, int n, int m, const filtre *f, WT_per_fn per, int e);
+VORTANE_API void FiltrageInverse2D_sum(const double *x, double *y, int n, int m, const filtre *f, WT_per_fn per,
+                                       int e);
+
+/* Inverse of WT2D from the tree into out (H x W, column-major); work: H W doubles at least
+   (the traditional (H + 1)(W + 1) is also fine). Only the H_(l-1) lines and W_(l-1) columns of
+   each level are synthesised (odd sizes drop their extra line or column), so out receives
+   exactly H W values. 1, or 0 with "WT2DInverse arguments error" / "malloc error". */
+VORTANE_API int WT2DInverse(const noeudWT2D *tree, double *out, double *work, const filtre *h, int J, int H, int W,
+                            WT_per_fn per);
+
 VORTANE_END_DECLS
 
 #endif

@@ -7,8 +7,6 @@
   VORTANE_API int VRT_##name(void) { return vortane::entry::not_available(#name); }
 
 // wavelets
-VORTANE_PENDING(FWT2D)
-VORTANE_PENDING(IWT2D)
 VORTANE_PENDING(cwt)
 
 // ifs

@@ -156,12 +156,15 @@ const Doc kDocs[] = {
      "  2 to 4:\n  a       exponent grid (row of Na)\n  fg      spectrum, J x Na\n  pc      [3rd] probabilities, J x Na\n"
      "  eps     [4th] adapted precisions, J x Na (zeros when epsilon is given)\n"},
     {"FWT2D", "wavelets", "forward discrete wavelet transform, 2D (periodic)",
-     "  image   real matrix\n  J       number of levels (>= 1)\n  qmf     filter [L, R, h(-L) ... h(R)]\n"
-     "  qmf2    [optional] filter stored with the transform\n",
-     "  wt      transform vector\n  index   [2nd] J x 4 positions of the HG, GG, GH (and HH) blocks\n  sizes   [3rd] J x 2 block heights and widths\n"},
+     "  image   real matrix, H x W (not empty)\n  J       number of levels (>= 1)\n"
+     "  qmf     filter [L, R, h(-L) ... h(R)], 1 to 50 coefficients, L, R >= -50\n"
+     "  qmf2    [optional] filter stored with the transform (default: qmf)\n",
+     "  up to 3:\n  wt      transform row: H, W, J, the stored filter, then per level the HG, GG, GH blocks, then HH\n"
+     "  index   [2nd] J x 4 positions of the HG, GG, GH blocks (4th column: HH, last row only)\n"
+     "  sizes   [3rd] J x 2 block heights and widths\n"},
     {"IWT2D", "wavelets", "inverse discrete wavelet transform, 2D",
      "  wt      transform vector from FWT2D\n  qmf     [optional] synthesis filter (default: the stored one)\n",
-     "  image   reconstructed matrix\n"},
+     "  image   reconstructed H x W matrix (exact for an orthonormal filter when 2^J divides H and W)\n"},
     {"mdzq1d", "Legendre analysis", "partition function of a measure on the line",
      "  mu_n          cell contents (vector)\n  q             exponents (vector)\n"
      "  [min max J]   [optional] partition bounds and count (default: from the natural base of N)\n"

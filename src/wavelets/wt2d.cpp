@@ -1,0 +1,171 @@
+// The separable two-dimensional discrete wavelet transform, periodic.
+//
+// An analysis level filters and decimates every column of the current H x W approximation, then
+// every row of the result, once with each filter pair:
+//
+//     columns with g, rows with h -> GH     columns with h, rows with g -> HG
+//     columns with g, rows with g -> GG     columns with h, rows with h -> HH (next approximation)
+//
+// each block H_l x W_l with H_l = ceil(H_(l-1) / 2), W_l = ceil(W_(l-1) / 2). The first pass
+// writes its column outputs as lines of W values, so the second pass again filters contiguous
+// lines; its outputs are written column by column, giving the blocks the image's own layout.
+//
+// Synthesis runs back from level J: the approximation and GH are upsampled along the columns
+// with the even and odd phases of h and g (approximation written, GH added), the result along
+// the rows with the phases of h into the output; HG and GG likewise, the rows with the phases of
+// g, added to the output. Only the H_(l-1) lines and W_(l-1) columns of the finer level are
+// computed, so an odd size's extra line or column is never written.
+//
+// Every filtering runs eight lines side by side (filter_lines), each lane summing its own line in
+// the order of the plain loop.
+#include <algorithm>
+#include <climits>
+
+#include "support/diagnostics.hpp"
+#include "wavelets/filtering.hpp"
+#include "wavelets/sizes.hpp"
+#include "vortane/wavelets.h"
+
+namespace {
+
+using namespace vortane::wavelets;
+
+LineFilter analysis(const filtre& f, double* out, std::ptrdiff_t ostride, std::size_t K) {
+  return {f.coef, -f.gauche, f.taille, out, ostride, K, false};
+}
+
+// Phase e of a synthesis: output line 2o + e of rows lines (o < K), each line `width` wide.
+LineFilter synthesis(const Phase& p, int e, double* out, long width, long rows, long available, bool add) {
+  const long k = std::min(available, (rows - e + 1) / 2);
+  return {p.coef, p.lo, p.count, out + e * width, 2 * width, static_cast<std::size_t>(std::max(0L, k)), add};
+}
+
+void analysis_level(const double* x, double* y1, double* y2, double* work, int H, int W, const filtre& f1,
+                    const filtre& f2, const filtre& f3, WT_per_fn per) {
+  const int H2 = static_cast<int>((static_cast<long>(H) + 1) / 2);
+  const int W2 = static_cast<int>((static_cast<long>(W) + 1) / 2);
+  const LineFilter columns = analysis(f1, work, W, static_cast<std::size_t>(H2));
+  filter_lines(x, H, H, W, 2, &columns, 1, per);
+  const LineFilter rows[2] = {analysis(f2, y1, H2, static_cast<std::size_t>(W2)),
+                              analysis(f3, y2, H2, static_cast<std::size_t>(W2))};
+  filter_lines(work, W, W, H2, 2, rows, 2, per);
+}
+
+bool valid_sizes(int H, int W) { return H >= 1 && W >= 1 && H <= kMaxLength && W <= kMaxLength; }
+
+void inverse_phase_2d(const double* x, double* y, int n, int m, const filtre* f, WT_per_fn per, int e, bool add) {
+  if (x == nullptr || y == nullptr || per == nullptr || !valid_sizes(n, m) || !valid_filter(f)) return;
+  const LineFilter lf{f->coef, -f->gauche, f->taille, y + static_cast<long>(e) * m, 2L * m, static_cast<std::size_t>(n), add};
+  filter_lines(x, n, n, m, 1, &lf, 1, per);
+}
+
+}  // namespace
+
+extern "C" {
+
+VORTANE_API int WT2D_Periodisation(int i, int n) { return WT_Periodisation(i, n); }
+
+VORTANE_API void WT2D_calcul_filtre_conjugue(const filtre* h, filtre* g) { conjugate(*h, *g); }
+
+VORTANE_API int siz_tab_sortieWT2D(int a, int b, int J) {
+  const long long size = coefficient_count_2d(a, b, J);
+  return size > INT_MAX || size < INT_MIN ? -1 : static_cast<int>(size);
+}
+
+VORTANE_API void const_arbreWT2D(double* base, noeudWT2D* tree, int H, int W, int J) {
+  long h = H, w = W;
+  double* p = base;
+  for (int l = 0; l < J; ++l) {
+    h = (h + 1) / 2;
+    w = (w + 1) / 2;
+    const long e = h * w;
+    noeudWT2D& node = tree[l];
+    node.detailHG = p;
+    node.detailGG = p + e;
+    node.detailGH = p + 2 * e;
+    node.approx = l + 1 == J ? p + 3 * e : nullptr;
+    node.taille = static_cast<int>(e);
+    node.hauteur = static_cast<int>(h);
+    node.largeur = static_cast<int>(w);
+    p += 3 * e;
+  }
+}
+
+VORTANE_API void Filtrage2D(const double* x, double* y1, double* y2, double* work, int H, int W, const filtre* f1,
+                            const filtre* f2, const filtre* f3, WT_per_fn per) {
+  if (x == nullptr || y1 == nullptr || y2 == nullptr || work == nullptr || per == nullptr || !valid_sizes(H, W) ||
+      !valid_filter(f1) || !valid_filter(f2) || !valid_filter(f3))
+    return;
+  analysis_level(x, y1, y2, work, H, W, *f1, *f2, *f3, per);
+}
+
+VORTANE_API int WT2D(noeudWT2D* tree, const double* x, double* c, double* work, double* q, const filtre* h, int J,
+                     int H, int W, WT_per_fn per) {
+  if (tree == nullptr || x == nullptr || c == nullptr || work == nullptr || (q == nullptr && J > 1) ||
+      per == nullptr || J < 1 || !valid_sizes(H, W) || !valid_filter(h))
+    return vortane::diag::arguments_error("WT2D");
+  const_arbreWT2D(c, tree, H, W, J);
+  filtre g;
+  conjugate(*h, g);
+  const double* current = x;
+  int rows = H, cols = W;
+  for (int l = 0; l < J; ++l) {
+    noeudWT2D& node = tree[l];
+    double* approx = l + 1 < J ? q : node.approx;
+    analysis_level(current, node.detailGH, node.detailGG, work, rows, cols, g, *h, g, per);
+    analysis_level(current, node.detailHG, approx, work, rows, cols, *h, g, *h, per);
+    current = approx;
+    rows = node.hauteur;
+    cols = node.largeur;
+  }
+  return 1;
+}
+
+VORTANE_API void FiltrageInverse2D(const double* x, double* y, int n, int m, const filtre* f, WT_per_fn per, int e) {
+  inverse_phase_2d(x, y, n, m, f, per, e, false);
+}
+
+VORTANE_API void FiltrageInverse2D_sum(const double* x, double* y, int n, int m, const filtre* f, WT_per_fn per,
+                                       int e) {
+  inverse_phase_2d(x, y, n, m, f, per, e, true);
+}
+
+VORTANE_API int WT2DInverse(const noeudWT2D* tree, double* out, double* work, const filtre* h, int J, int H, int W,
+                            WT_per_fn per) {
+  if (tree == nullptr || out == nullptr || work == nullptr || per == nullptr || J < 1 || !valid_sizes(H, W) ||
+      !valid_filter(h) || tree[J - 1].approx == nullptr)
+    return vortane::diag::arguments_error("WT2DInverse");
+  filtre g;
+  conjugate(*h, g);
+  Phase hp[2], gp[2];
+  phases(*h, hp[0], hp[1]);
+  phases(g, gp[0], gp[1]);
+  const double* approx = tree[J - 1].approx;
+  for (int l = J; l >= 1; --l) {
+    const noeudWT2D& node = tree[l - 1];
+    const long a = node.hauteur, b = node.largeur;
+    const long M = l > 1 ? tree[l - 2].hauteur : H;       // lines of the finer level
+    const long Wf = l > 1 ? tree[l - 2].largeur : W;      // its columns
+    const int ia = static_cast<int>(a), ib = static_cast<int>(b), iM = static_cast<int>(M);
+    // Columns: approximation and GH (h- and g-phases) into M lines of b values.
+    const LineFilter low[2] = {synthesis(hp[0], 0, work, b, M, a, false), synthesis(hp[1], 1, work, b, M, a, false)};
+    filter_lines(approx, ia, a, ib, 1, low, 2, per);
+    const LineFilter low_g[2] = {synthesis(gp[0], 0, work, b, M, a, true), synthesis(gp[1], 1, work, b, M, a, true)};
+    filter_lines(node.detailGH, ia, a, ib, 1, low_g, 2, per);
+    // Rows with the h-phases into the Wf columns of out (M values each).
+    const LineFilter rows_h[2] = {synthesis(hp[0], 0, out, M, Wf, b, false), synthesis(hp[1], 1, out, M, Wf, b, false)};
+    filter_lines(work, ib, b, iM, 1, rows_h, 2, per);
+    // Columns: HG and GG.
+    const LineFilter high[2] = {synthesis(hp[0], 0, work, b, M, a, false), synthesis(hp[1], 1, work, b, M, a, false)};
+    filter_lines(node.detailHG, ia, a, ib, 1, high, 2, per);
+    const LineFilter high_g[2] = {synthesis(gp[0], 0, work, b, M, a, true), synthesis(gp[1], 1, work, b, M, a, true)};
+    filter_lines(node.detailGG, ia, a, ib, 1, high_g, 2, per);
+    // Rows with the g-phases, added to out.
+    const LineFilter rows_g[2] = {synthesis(gp[0], 0, out, M, Wf, b, true), synthesis(gp[1], 1, out, M, Wf, b, true)};
+    filter_lines(work, ib, b, iM, 1, rows_g, 2, per);
+    approx = out;
+  }
+  return 1;
+}
+
+}  // extern "C"
