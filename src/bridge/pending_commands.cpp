@@ -6,9 +6,6 @@
 #define VORTANE_PENDING(name) \
   VORTANE_API int VRT_##name(void) { return vortane::entry::not_available(#name); }
 
-// wavelets
-VORTANE_PENDING(cwt)
-
 // ifs
 
 // stable

@@ -152,8 +152,8 @@ TEST(CommandErrors, ReportedAsTheHostDoesAndTheScriptStops) {
       << r.err;
   EXPECT_NE(r.err.find("s.srn:4"), std::string::npos) << r.err;
   EXPECT_EQ(sarnel_test::read_file(csv), "1,2\n");
-  // A command not built yet reports its own error like any other.
-  const auto p = run_code("x = cwt(1:8, 1, 2, 4)");
+  // A command's own refusal (here a Morlet wavelet wider than the signal) stops the script too.
+  const auto p = run_code("x = cwt(1:8, 1, 2, 4, 100)");
   EXPECT_EQ(p.status, 1);
   EXPECT_NE(p.err.find("ERROR IN INTERFACE ROUTINE\ncwt: "), std::string::npos) << p.err;
 }

@@ -46,8 +46,10 @@ const Doc kDocs[] = {
      "  1 to 11:\n  a      slope(s)\n  b      intercept(s)\n  yhat   fitted values\n  e      residuals\n"
      "  mse    mean squared error(s)\n  lapls only: Kc, chosen index, lo, hi, L, U\n"},
     {"cwt", "wavelets", "continuous wavelet transform (Mexican hat, or Morlet when Size is given)",
-     "  signal   real vector\n  Fmin     lowest frequency (> 0)\n  Fmax     highest frequency (> Fmin)\n"
-     "  Nscales  number of scales (>= 1)\n  Size     [optional] Morlet wavelet size; 0 (default) for the Mexican hat\n",
+     "  signal   real vector (N values)\n  Fmin     lowest frequency (> 0, cycles per sample)\n  Fmax     highest frequency (> Fmin)\n"
+     "  Nscales  number of scales (>= 1; Nscales N at most 2^31 - 1)\n"
+     "  Size     [optional] Morlet wavelet size (>= 0, Size Fmax/Fmin <= N); 0 (default) for the Mexican hat\n"
+     "           (the largest sampled wavelet must have at most 10000 coefficients)\n",
      "  up to 3:\n  wt      coefficients, Nscales x N (complex for Morlet), row i for scale i\n"
      "  scales  the scales, 1 to Fmax/Fmin (row)\n  freqs   the frequencies, Fmax down to Fmin (row)\n"},
     {"alphagifs", "iterated function systems", "Hölder exponents of a signal estimated through a generalised IFS",
