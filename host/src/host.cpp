@@ -43,6 +43,23 @@ const Value& canary() {
 
 bool g_alive = false;
 
+// The library a host loads when none is named: beside libsarnel (an installed prefix), one
+// folder up (the build tree), then by its soname on the loader's search path.
+void* load_default_library(std::string& tried) {
+  const std::string name = SARNEL_DEFAULT_LIBRARY;
+  Dl_info self{};
+  if (dladdr(reinterpret_cast<void*>(&load_default_library), &self) != 0 && self.dli_fname != nullptr) {
+    std::string dir = self.dli_fname;
+    dir = dir.find('/') == std::string::npos ? "." : dir.substr(0, dir.rfind('/'));
+    for (const std::string& candidate : {dir + "/" + name, dir + "/../" + name}) {
+      if (void* h = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) return h;
+    }
+  }
+  void* h = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (h == nullptr) tried = dlerror();
+  return h;
+}
+
 }  // namespace
 
 struct Host::Impl {
@@ -86,9 +103,14 @@ Host::Host(std::size_t stack_words, std::string library) : impl_(std::make_uniqu
   const std::size_t permanent = record_size(canary()) / 8;
   if (stack_words > detail::kStackCapacity || stack_words < permanent + 2)
     throw std::invalid_argument("sarnel: stack size out of range");
-  if (library.empty()) library = SARNEL_DEFAULT_LIBRARY;
-  impl_->library = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (impl_->library == nullptr) throw std::runtime_error(std::string("sarnel: cannot load ") + dlerror());
+  std::string failure;
+  if (library.empty()) {
+    impl_->library = load_default_library(failure);
+  } else {
+    impl_->library = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (impl_->library == nullptr) failure = dlerror();
+  }
+  if (impl_->library == nullptr) throw std::runtime_error("sarnel: cannot load " + failure);
   impl_->interf = reinterpret_cast<void (*)()>(dlsym(impl_->library, "vortane_interf_"));
   if (impl_->interf == nullptr) throw std::runtime_error("sarnel: the library has no vortane_interf_");
   impl_->stack_words = stack_words;

@@ -5,6 +5,8 @@
 
 #include "bridge/call_state.hpp"
 #include "bridge/command_table.hpp"
+#include "bridge/host_link.hpp"
+#include "support/diagnostics.hpp"
 #include "vortane/bridge.h"
 #include "vortane/commands.h"
 
@@ -33,6 +35,10 @@ using namespace vortane::bridge;
 extern "C" {
 
 VORTANE_API void vortane_interf_(void) {
+  if (!host_present()) {
+    vortane::diag::fail("vortane: the dispatcher was called without a host\n");
+    return;
+  }
   InterfInit();
   const CallState& s = call_state();
   const CommandEntry* entry = command_entry(s.command);

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "vortane/host_abi.h"
+#include "bridge/host_link.hpp"
 
 namespace vortane::bridge {
 
@@ -136,7 +136,7 @@ VORTANE_API Matrix* MatrixCreateString(const char* text) {
   Matrix* m = MatrixCreate(1, n, "sys-string");
   if (m != nullptr && n > 0) {
     int direction = 0;
-    cvstr_(&n, words(m) + 6, const_cast<char*>(text), &direction, static_cast<long>(n));
+    convert_text(&n, words(m) + 6, const_cast<char*>(text), &direction, static_cast<long>(n));
   }
   return m;
 }
@@ -154,7 +154,7 @@ VORTANE_API char* MatrixReadString(const Matrix* record) {
   if (text == nullptr) return nullptr;
   if (length > 0) {
     int direction = 1;
-    cvstr_(&length, const_cast<std::int32_t*>(w + 5 + count), text, &direction,
+    convert_text(&length, const_cast<std::int32_t*>(w + 5 + count), text, &direction,
            static_cast<long>(length) + 1);
   }
   text[length] = '\0';

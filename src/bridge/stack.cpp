@@ -13,7 +13,8 @@
 
 #include "bridge/call_state.hpp"
 #include "bridge/records.hpp"
-#include "vortane/host_abi.h"
+#include "support/diagnostics.hpp"
+#include "bridge/host_link.hpp"
 
 namespace vortane::bridge {
 
@@ -110,6 +111,11 @@ VORTANE_API void ReturnParam(Matrix* record) {
 }
 
 VORTANE_API int InterfError(const char* message) {
+  if (!host_present()) {
+    // A native caller without a host: the message goes to its error stream.
+    vortane::diag::writef(vortane::diag::Stream::error, "ERROR IN INTERFACE ROUTINE\n%s", message ? message : "");
+    return 0;
+  }
   Cout("ERROR IN INTERFACE ROUTINE");
   return cerro(message);
 }
