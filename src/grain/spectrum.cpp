@@ -18,7 +18,8 @@
 // value). The normalisations rescale pc (by its supremum, or its range) or f_g (by its
 // supremum) before or after the transformation.
 //
-// Costs per scale: O(Na N) for the crossing measure (every level scans every segment), O(Na^2)
+// Costs per scale: O(Na N) for the crossing measure (every level scans every segment; on an
+// increasing grid each segment finds the run of levels it crosses by bisection instead), O(Na^2)
 // for the kernel sum, O(N log N + Na + N) for the precisions (one sort, then one walk of the
 // sorted exponents through the grid cells).
 #include <algorithm>
@@ -40,39 +41,72 @@ namespace diag = vortane::diag;
 using vortane::kMissing;
 using vortane::WorkArray;
 
-// The length of the union of [g, g + eta] over the crossings g of level by the exponent curve;
-// crossing(k) gives the abscissa where segment k (from alpha[k] to alpha[k+1]) meets the level.
+// The crossing measure pc[i] of every level a[i]: the length of the union of [g, g + eta] over
+// the crossings g of the level by the exponent curve, where crossing(k, level) is the abscissa at
+// which segment k (from alpha[k] to alpha[k+1]) meets it. Every level's crossings are taken in
+// the order of the segments, each adding min(g - g_prev, eta) after the first.
 template <class Crossing>
-double crossing_length(double eta, int N, const double* alpha, double level, Crossing crossing) {
-  double pc = eta;
-  double previous = 0.0;
-  bool first = true;
-  for (int k = 0; k + 1 < N; ++k) {
-    const double from = alpha[k], to = alpha[k + 1];
-    if (from == kMissing) continue;
-    const bool up = from <= level && level < to;
-    const bool down = from >= level && level > to;
-    if (!up && !down) continue;
-    const double g = crossing(k);
-    if (!first) {
-      const double gap = g - previous;
-      pc = pc + (gap < eta ? gap : eta);
+void crossing_measure(double eta, int N, const double* alpha, int Na, const double* a, double* pc, Crossing crossing) {
+  // With the levels in increasing order (as MFAG_hoelder makes them), the levels a segment
+  // crosses are one run of the grid, found by bisection: the walk costs O(N log Na) plus one
+  // step per crossing instead of O(Na N), with the very same operations per level.
+  const bool sorted = [&] {
+    for (int i = 0; i + 1 < Na; ++i)
+      if (!(a[i] <= a[i + 1])) return false;
+    return !std::isnan(a[0]);
+  }();
+  WorkArray<double> previous(sorted ? static_cast<std::size_t>(Na) : 0);
+  WorkArray<unsigned char> crossed(sorted ? static_cast<std::size_t>(Na) : 0);
+  if (sorted && previous && crossed) {
+    for (int i = 0; i < Na; ++i) pc[i] = eta;
+    const double* end = a + Na;
+    for (int k = 0; k + 1 < N; ++k) {
+      const double from = alpha[k], to = alpha[k + 1];
+      if (from == kMissing || std::isnan(from) || std::isnan(to)) continue;
+      // Upwards: from <= a[i] < to; downwards: to < a[i] <= from.
+      const double* first = from < to ? std::lower_bound(a, end, from) : std::upper_bound(a, end, to);
+      const double* last = from < to ? std::lower_bound(a, end, to) : std::upper_bound(a, end, from);
+      for (const double* level = first; level < last; ++level) {
+        const auto i = static_cast<std::size_t>(level - a);
+        const double g = crossing(k, *level);
+        if (crossed[i]) {
+          const double gap = g - previous[i];
+          pc[i] = pc[i] + (gap < eta ? gap : eta);
+        }
+        crossed[i] = 1;
+        previous[i] = g;
+      }
     }
-    first = false;
-    previous = g;
+    return;
   }
-  return pc;
+  for (int i = 0; i < Na; ++i) {
+    const double level = a[i];
+    double length = eta, prev = 0.0;
+    bool met = false;
+    for (int k = 0; k + 1 < N; ++k) {
+      const double from = alpha[k], to = alpha[k + 1];
+      if (from == kMissing) continue;
+      const bool up = from <= level && level < to;
+      const bool down = from >= level && level > to;
+      if (!up && !down) continue;
+      const double g = crossing(k, level);
+      if (met) {
+        const double gap = g - prev;
+        length = length + (gap < eta ? gap : eta);
+      }
+      met = true;
+      prev = g;
+    }
+    pc[i] = length;
+  }
 }
 
 // The crossing measure on N regular cells of width eta = 1/N (as a double: 2^-n or 1/N).
 void regular_crossings(int N, double eta, const double* alpha, int Na, const double* a, double* pc) {
   const double cells = static_cast<double>(N);
-  for (int i = 0; i < Na; ++i) {
-    const double level = a[i];
-    pc[i] = crossing_length(eta, N, alpha, level, [&](int k) {
-      return (static_cast<double>(k) + (level - alpha[k]) / (alpha[k + 1] - alpha[k])) / cells;
-    });
-  }
+  crossing_measure(eta, N, alpha, Na, a, pc, [&](int k, double level) {
+    return (static_cast<double>(k) + (level - alpha[k]) / (alpha[k + 1] - alpha[k])) / cells;
+  });
 }
 
 bool within(double value, double reference) { return std::fabs(value - reference) < 1e-5; }
@@ -109,22 +143,19 @@ VORTANE_API int MFAG_cp(double eta, int N, const double* x, const double* alpha,
     return diag::arguments_error("MFAG_cp");
   // Without abscissae the positions are those of the right-sided balls, k (1 - eta) / (N - 1).
   const double spacing = N > 1 ? (1.0 - eta) / static_cast<double>(N - 1) : 0.0;
-  for (int i = 0; i < Na; ++i) {
-    const double level = a[i];
-    pc[i] = crossing_length(eta, N, alpha, level, [&](int k) {
-      double g, c;
-      if (x != nullptr) {
-        g = x[k];
-        c = x[k + 1] - x[k];
-      } else {
-        c = spacing;
-        g = static_cast<double>(k) * c;
-      }
-      const double slope = (alpha[k + 1] - alpha[k]) / c;
-      if (slope != 0.0) g = g + (level - alpha[k]) / slope;
-      return g;
-    });
-  }
+  crossing_measure(eta, N, alpha, Na, a, pc, [&](int k, double level) {
+    double g, c;
+    if (x != nullptr) {
+      g = x[k];
+      c = x[k + 1] - x[k];
+    } else {
+      c = spacing;
+      g = static_cast<double>(k) * c;
+    }
+    const double slope = (alpha[k + 1] - alpha[k]) / c;
+    if (slope != 0.0) g = g + (level - alpha[k]) / slope;
+    return g;
+  });
   return 1;
 }
 

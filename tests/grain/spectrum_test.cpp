@@ -82,6 +82,37 @@ TEST(CrossingMeasure, UnionOfIntervalsAtTheCrossings) {
   EXPECT_DOUBLE_EQ(pc[1], 0.1);  // crossed once, on the way up to the marker
 }
 
+TEST(CrossingMeasure, AnyGridOrderGivesTheSameMeasure) {
+  // An increasing grid is walked segment by segment, any other grid level by level: the measure
+  // of each level must be the same to the bit, markers and levels at samples included.
+  Vec alpha(300);
+  for (int k = 0; k < 300; ++k) alpha[k] = 1 + 0.5 * std::sin(0.37 * k) * std::cos(0.051 * k);
+  alpha[40] = alpha[41] = kMarker;
+  alpha[100] = alpha[99];
+  Vec grid(64);
+  for (int i = 0; i < 64; ++i) grid[i] = 0.5 + i / 63.0;
+  grid[10] = alpha[1];  // levels met exactly at a sample on a rise
+  grid[11] = alpha[7];  // and on a fall
+  grid[12] = grid[11];  // and a repeated level
+  alpha[299] = alpha[298] + 0.01;
+  grid[13] = alpha[299];  // a level that the last segment rises to
+  std::sort(grid.begin(), grid.end());
+  const Vec reversed(grid.rbegin(), grid.rend());
+  Vec x(300);
+  for (int k = 0; k < 300; ++k) x[k] = std::pow(k / 299.0, 1.3);
+  for (const double* abscissae : {static_cast<const double*>(nullptr), static_cast<const double*>(x.data())}) {
+    Vec forward(64), backward(64);
+    ASSERT_EQ(MFAG_cp(0.01, 300, abscissae, alpha.data(), 64, grid.data(), forward.data()), 1);
+    ASSERT_EQ(MFAG_cp(0.01, 300, abscissae, alpha.data(), 64, reversed.data(), backward.data()), 1);
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(forward[i], backward[63 - i]) << i;
+    EXPECT_GT(*std::max_element(forward.begin(), forward.end()), 0.1);
+  }
+  Vec forward(64), backward(64);
+  ASSERT_EQ(MFAG_cpn(300, nullptr, alpha.data(), 64, grid.data(), forward.data()), 1);
+  ASSERT_EQ(MFAG_cpn(300, nullptr, alpha.data(), 64, reversed.data(), backward.data()), 1);
+  for (int i = 0; i < 64; ++i) EXPECT_EQ(forward[i], backward[63 - i]) << i;
+}
+
 TEST(CrossingMeasure, RegularPartitionsAndChecks) {
   // 4 cells: crossings of 1.5 at (0 + 0.5) / 4 and (2 + 0.5) / 4, more than eta = 1/4 apart.
   const Vec alpha = {1, 2, 2, 1};
