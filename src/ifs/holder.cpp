@@ -90,6 +90,30 @@ void slope_from_sums(const FitSums& s, int n, double* slope, double* corr) {
   *slope = (std::fabs(sx) < 1e-16 || std::fabs(sy) < 1e-16) ? 0.0 : cov / (sx * sx);
 }
 
+// The pieces of the triangle map, shared by coef_triangle2triangle_map and the coefficient
+// loop (which needs the vertical factor only, and tests each parent's flatness once for its
+// two children): the same operations in the same order, so the same d.
+bool is_flat(const triangle& t) { return aligne(t.x0, t.y0, t.x1, t.y1, t.x2, t.y2, kFlatness) != 0; }
+
+// A flat target wins over a flat source.
+double flat_factor(bool flat_source, bool flat_target) { return flat_target ? 0.25 : flat_source ? 1.0 : 0.0; }
+
+double solve_denominator(const triangle& f) { return (f.x0 - f.x2) * (f.y0 - f.y1) - (f.x0 - f.x1) * (f.y0 - f.y2); }
+
+double solved_factor(const triangle& f, const triangle& t, double D) {
+  return ((f.x0 - f.x2) * (t.y0 - t.y1) - (f.x0 - f.x1) * (t.y0 - t.y2)) / D;
+}
+
+// A zero factor has no logarithm: the diagnostics, and the caller stops with an error.
+int report_zero_factor(const triangle& f, const triangle& t, double d) {
+  diag::writef(diag::Stream::error, "J'ai un c_i nul %.15f\n", d);
+  diag::writef(diag::Stream::error, "Je mappe le triangle|%f,%f,%f| sur le triangle|%f,%f,%f|\n", f.x0, f.x1, f.x2, t.x0,
+               t.x1, t.x2);
+  diag::writef(diag::Stream::error, "                    |%f,%f,%f|                |%f,%f,%f|\n\n", f.y0, f.y1, f.y2,
+               t.y0, t.y1, t.y2);
+  return 0;
+}
+
 void set_pair(double* alpha, std::size_t k, double value) {
   alpha[2 * k] = value;
   alpha[2 * k + 1] = value;
@@ -124,31 +148,22 @@ VORTANE_API int aligne(double x0, double y0, double x1, double y1, double x2, do
 }
 
 VORTANE_API int coef_triangle2triangle_map(const triangle* from, const triangle* to, affine_map* map) {
-  const int flat_target = aligne(to->x0, to->y0, to->x1, to->y1, to->x2, to->y2, kFlatness);
-  const int flat_source = aligne(from->x0, from->y0, from->x1, from->y1, from->x2, from->y2, kFlatness);
-  if (flat_source) map->d = 1.0;
-  if (flat_target) map->d = 0.25;  // a flat target wins over a flat source
-  if (flat_source || flat_target) return 1;
-
-  const double x0 = from->x0, y0 = from->y0, x1 = from->x1, y1 = from->y1, x2 = from->x2, y2 = from->y2;
-  const double X0 = to->x0, Y0 = to->y0, X1 = to->x1, Y1 = to->y1, X2 = to->x2, Y2 = to->y2;
-  const double D = (x0 - x2) * (y0 - y1) - (x0 - x1) * (y0 - y2);
+  const bool flat_target = is_flat(*to);
+  const bool flat_source = is_flat(*from);
+  if (flat_source || flat_target) {
+    map->d = flat_factor(flat_source, flat_target);
+    return 1;
+  }
+  const double x0 = from->x0, y0 = from->y0, x1 = from->x1, y1 = from->y1, x2 = from->x2;
+  const double X0 = to->x0, X1 = to->x1, X2 = to->x2, Y0 = to->y0;
+  const double D = solve_denominator(*from);
   map->b = ((x0 - x2) * (X0 - X1) - (x0 - x1) * (X0 - X2)) / D;
   map->a = ((X0 - X1) - (y0 - y1) * map->b) / (x0 - x1);
   map->e = X0 - map->a * x0 - map->b * y0;
-  map->d = ((x0 - x2) * (Y0 - Y1) - (x0 - x1) * (Y0 - Y2)) / D;
-  map->c = ((Y0 - Y1) - (y0 - y1) * map->d) / (x0 - x1);
+  map->d = solved_factor(*from, *to, D);
+  map->c = ((Y0 - to->y1) - (y0 - y1) * map->d) / (x0 - x1);
   map->f = Y0 - map->c * x0 - map->d * y0;
-  if (map->d == 0.0) {
-    // A zero factor has no logarithm; the caller stops with an error.
-    diag::writef(diag::Stream::error, "J'ai un c_i nul %.15f\n", map->d);
-    diag::writef(diag::Stream::error, "Je mappe le triangle|%f,%f,%f| sur le triangle|%f,%f,%f|\n", x0, x1, x2, X0,
-                 X1, X2);
-    diag::writef(diag::Stream::error, "                    |%f,%f,%f|                |%f,%f,%f|\n\n", y0, y1, y2,
-                 Y0, Y1, Y2);
-    return 0;
-  }
-  return 1;
+  return map->d == 0.0 ? report_zero_factor(*from, *to, map->d) : 1;
 }
 
 VORTANE_API void print_triangle(const triangle* t) {
@@ -174,11 +189,19 @@ VORTANE_API int CoefandSigne_ifs(const double* signal, int J, double* coefs, dou
       const triangle children[2] = {
           {pt(left), signal[left], pt(left_mid), signal[left_mid], pt(mid), signal[mid]},
           {pt(mid), signal[mid], pt(right_mid), signal[right_mid], pt(right), signal[right]}};
+      const bool flat_parent = is_flat(parent);
+      const double D = flat_parent ? 0.0 : solve_denominator(parent);
       for (const triangle& child : children) {
-        affine_map map{};
-        if (!coef_triangle2triangle_map(&parent, &child, &map)) return 0;
-        coefs[out] = map.d;
-        signs[out] = map.d >= 0 ? 1.0 : -1.0;
+        const bool flat_child = is_flat(child);
+        double d = 0;
+        if (flat_parent || flat_child) {
+          d = flat_factor(flat_parent, flat_child);
+        } else {
+          d = solved_factor(parent, child, D);
+          if (d == 0.0) return report_zero_factor(parent, child, d);
+        }
+        coefs[out] = d;
+        signs[out] = d >= 0 ? 1.0 : -1.0;
         ++out;
       }
     }

@@ -125,6 +125,13 @@ TEST(Coefficients, StraightLinesAndFlatParents) {
       const double child = 2 * y[cl + h / 2] - y[cl] - y[cl + h];
       const std::size_t at = (std::size_t{1} << j) - 2 + n;
       EXPECT_NEAR(r.c[at], child / parent, 1e-9 * std::fabs(child / parent)) << j << "," << n;
+      // Exactly the factor of the map between the two triangles.
+      const auto x = [](std::size_t i) { return static_cast<double>(i); };
+      const triangle from{x(pl), y[pl], x(pl + h), y[pl + h], x(pl + 2 * h), y[pl + 2 * h]};
+      const triangle to{x(cl), y[cl], x(cl + h / 2), y[cl + h / 2], x(cl + h), y[cl + h]};
+      affine_map m{};
+      ASSERT_EQ(coef_triangle2triangle_map(&from, &to, &m), 1);
+      EXPECT_EQ(r.c[at], m.d) << j << "," << n;
       EXPECT_EQ(r.s[at], r.c[at] >= 0 ? 1.0 : -1.0);
     }
   }
