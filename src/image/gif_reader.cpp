@@ -15,10 +15,11 @@
 // defined is the very next one (the string of the previous code followed by its own first
 // pixel); any code beyond it is damage.
 //
-// The decoder keeps, for each code, its prefix code, its last pixel, its first pixel and its
-// length, so that a code's string is written straight into the image from its end backwards,
-// without an intermediate stack. Every write is bounded by the pixel buffer, and the table by its
-// 4096 entries, whatever the file holds.
+// A code's string is always a stretch of the pixels decoded so far: a new entry is the previous
+// string followed by the first pixel of the current one, and the two lie side by side in the
+// output. The decoder therefore keeps, for each code, only where its string starts in the output
+// and its length, and copies it from there. Every write is bounded by the pixel buffer, and the
+// table by its 4096 entries, whatever the file holds.
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -90,31 +91,72 @@ int read_image_descriptor(gif_handle** handle) {
   return 1;
 }
 
-// The string of each code, as the decoder needs it.
+// Each code's string as a stretch of the output already decoded: where it starts and its
+// length (a pixel value stands for itself).
 struct CodeTable {
-  std::uint16_t prefix[kTableSize];
+  std::int64_t offset[kTableSize];
   std::uint16_t length[kTableSize];
-  unsigned char last[kTableSize];
-  unsigned char first[kTableSize];
 };
 
-// Writes the string of code (length len) at out[pos ...], keeping only what falls below size.
-inline void expand(const CodeTable& t, int code, unsigned char* out, std::int64_t pos, int len, std::int64_t size) {
-  std::int64_t at = pos + len - 1;
-  if (at < size) {
-    while (len-- > 1) {
-      out[at--] = t.last[code];
-      code = t.prefix[code];
-    }
-    out[at] = t.last[code];
-    return;
-  }
-  while (len-- > 0) {
-    if (at < size) out[at] = t.last[code];
-    --at;
-    code = t.prefix[code];
+constexpr std::size_t kSlack = 16;
+
+// Copies len bytes from out[from] to out[to] (from + len <= to), keeping below size. Whole
+// 16-byte pieces are moved, each loaded before it is stored, where the buffer's slack allows: the
+// bytes written past the string are overwritten by the strings that follow, or cleared at the end.
+inline void copy_string(unsigned char* out, std::int64_t to, std::int64_t from, int len, std::int64_t size) {
+  if (to + len > size) len = static_cast<int>(size - to);
+  for (int k = 0; k < len; k += 16) {
+    unsigned char piece[16];
+    std::memcpy(piece, out + from + k, 16);
+    std::memcpy(out + to + k, piece, 16);
   }
 }
+
+// The image data: every data sub-block, concatenated, read as codes least-significant bit first.
+class CodeStream {
+ public:
+  ~CodeStream() { std::free(bytes_); }
+
+  // Reads the sub-blocks up to the terminator or the end of the file; false when out of memory.
+  bool read(gif_handle** handle) {
+    char block[255];
+    for (;;) {
+      const int n = gif_rdblock(handle, block);
+      if (n < 1) break;
+      if (length_ + n + 8 > capacity_) {
+        const std::size_t grown = capacity_ < 4096 ? 8192 : 2 * capacity_;
+        auto* more = static_cast<unsigned char*>(std::realloc(bytes_, grown));
+        if (more == nullptr) return false;
+        bytes_ = more;
+        capacity_ = grown;
+      }
+      std::memcpy(bytes_ + length_, block, static_cast<std::size_t>(n));
+      length_ += static_cast<std::size_t>(n);
+    }
+    if (bytes_ == nullptr) {
+      bytes_ = static_cast<unsigned char*>(std::malloc(8));
+      if (bytes_ == nullptr) return false;
+    }
+    std::memset(bytes_ + length_, 0, 8);  // room to load 8 bytes at the end
+    total_bits_ = 8 * static_cast<std::uint64_t>(length_);
+    return true;
+  }
+
+  // The next code of width bits; false when the data ends before it.
+  bool next(int width, int mask, int& code) {
+    if (bit_ + static_cast<std::uint64_t>(width) > total_bits_) return false;
+    std::uint64_t word;
+    std::memcpy(&word, bytes_ + (bit_ >> 3), 8);
+    code = static_cast<int>((word >> (bit_ & 7)) & static_cast<std::uint64_t>(mask));
+    bit_ += static_cast<std::uint64_t>(width);
+    return true;
+  }
+
+ private:
+  unsigned char* bytes_ = nullptr;
+  std::size_t length_ = 0, capacity_ = 0;
+  std::uint64_t bit_ = 0, total_bits_ = 0;
+};
 
 }  // namespace
 
@@ -193,43 +235,29 @@ VORTANE_API int LZWDecode(gif_handle** handle) {
   const int s = size_byte;
   if (s < 2 || s > 11) return gif_err(handle, 0, "bad LZW code size %d in GIF file\n", s);
 
+  CodeStream in;
+  if (!in.read(handle)) return gif_err(handle, 0, "malloc error\n");
+  // The pixel buffer: the decoded strings are copied 16 bytes at a time into a buffer with room
+  // to spare, which then goes to the handle.
+  const std::int64_t size = h->size;
+  auto* out = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(size) + kSlack));
+  if (out == nullptr) return gif_err(handle, 0, "malloc error\n");
+
   CodeTable t;
   const int clear = 1 << s;
   const int end = clear + 1;
-  for (int k = 0; k < clear; ++k) {
-    t.prefix[k] = 0;
-    t.length[k] = 1;
-    t.last[k] = t.first[k] = static_cast<unsigned char>(k);
-  }
+  for (int k = 0; k < clear; ++k) t.length[k] = 1;
 
-  unsigned char* out = h->data;
-  const std::int64_t size = h->size;
   std::int64_t pos = 0;
-
   int width = s + 1;
   int mask = (1 << width) - 1;
   int next = clear + 2;
   int previous = -1;
-
-  char block[255];
-  int block_len = 0, block_pos = 0;
-  std::uint32_t bits = 0;
-  int nbits = 0;
+  std::int64_t previous_pos = 0;  // where the previous code's string was written
 
   while (pos < size) {
-    while (nbits < width) {
-      if (block_pos == block_len) {
-        block_len = gif_rdblock(handle, block);
-        block_pos = 0;
-        if (block_len < 1) goto done;
-      }
-      bits |= static_cast<std::uint32_t>(static_cast<unsigned char>(block[block_pos++])) << nbits;
-      nbits += 8;
-    }
-    const int code = static_cast<int>(bits & static_cast<std::uint32_t>(mask));
-    bits >>= width;
-    nbits -= width;
-
+    int code;
+    if (!in.next(width, mask, code)) break;
     if (code == clear) {
       width = s + 1;
       mask = (1 << width) - 1;
@@ -244,32 +272,32 @@ VORTANE_API int LZWDecode(gif_handle** handle) {
         diag::writef(diag::Stream::error, "GIF LZW code %d refers to no entry\n", code);
         break;
       }
-      out[pos++] = t.last[code];
+      out[pos] = static_cast<unsigned char>(code);
       previous = code;
+      previous_pos = pos++;
       continue;
     }
     if (code > next) {
       diag::writef(diag::Stream::error, "GIF LZW code %d refers to no entry\n", code);
       break;
     }
-    unsigned char first;
-    if (code == next) {
-      // The string of the previous code followed by its own first pixel.
-      const int len = t.length[previous];
-      first = t.first[previous];
-      expand(t, previous, out, pos, len, size);
-      if (pos + len < size) out[pos + len] = first;
-      pos += len + 1;
+    // The string of the code: a pixel value, an earlier stretch of the output, or (for the code
+    // being defined) the previous string followed by its own first pixel.
+    int len;
+    if (code < clear) {
+      len = 1;
+      out[pos] = static_cast<unsigned char>(code);
+    } else if (code == next) {
+      len = t.length[previous] + 1;
+      copy_string(out, pos, previous_pos, len - 1, size);
+      if (pos + len - 1 < size) out[pos + len - 1] = out[previous_pos];
     } else {
-      const int len = t.length[code];
-      first = t.first[code];
-      expand(t, code, out, pos, len, size);
-      pos += len;
+      len = t.length[code];
+      copy_string(out, pos, t.offset[code], len, size);
     }
     if (next < kTableSize) {
-      t.prefix[next] = static_cast<std::uint16_t>(previous);
-      t.last[next] = first;
-      t.first[next] = t.first[previous];
+      // The previous string and the first pixel of this one: they lie side by side in the output.
+      t.offset[next] = previous_pos;
       t.length[next] = static_cast<std::uint16_t>(t.length[previous] + 1);
       ++next;
       if (next == mask + 1 && next < kTableSize) {
@@ -278,8 +306,13 @@ VORTANE_API int LZWDecode(gif_handle** handle) {
       }
     }
     previous = code;
+    previous_pos = pos;
+    pos += len;
   }
-done:
+  // Pixels that the stream does not supply are 0.
+  if (pos < size) std::memset(out + pos, 0, static_cast<std::size_t>(size - pos));
+  std::free(h->data);
+  h->data = out;
   return 1;
 }
 
