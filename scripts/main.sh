@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the project and runs the main example with the sarnel program: the Legendre spectrum of
-# a binomial measure from noisy Renyi exponents, with its plots written to out/.
+# Builds the project and runs the main example with the sarnel program: the multifractal
+# spectrum of a binomial cascade by large deviations and by the Legendre transform, against the
+# closed form, with its data and plots written to out/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"

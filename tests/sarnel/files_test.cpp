@@ -171,8 +171,11 @@ TEST(Examples, MainRunsAndWritesItsFiles) {
   const auto dir = scratch("example");
   const auto r = run_program({std::string(VORTANE_SOURCE_DIR) + "/examples/main.srn", (dir / "out").string()});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("Legendre spectrum"), std::string::npos);
-  for (const char* f : {"spectrum.csv", "tau.svg", "spectrum.svg"}) EXPECT_TRUE(std::filesystem::exists(dir / "out" / f)) << f;
+  for (const char* line : {"theory                : f = 1 at alpha0 = 1.1258", "large deviations      : f = 1.0000",
+                           "Legendre              : f = 1.0000 at alpha = 1.12"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
+  for (const char* f : {"spectrum_legendre.csv", "spectrum_large_deviations.csv", "tau.svg", "spectrum.svg"})
+    EXPECT_TRUE(std::filesystem::exists(dir / "out" / f)) << f;
 }
 
 }  // namespace
