@@ -1,5 +1,6 @@
-/* Stable laws: draws, and the shared pieces of the estimators (mean, sort, table
-   interpolation).
+/* Stable laws: draws, the shared pieces of the estimators (mean, sort, table interpolation),
+   and the complex arithmetic, empirical characteristic function and regression of
+   Koutrouvelis' estimator.
 
    Parametrisation of the draws. stable_s(alpha, beta) uses k = 1 - |1 - alpha| and the shift
    g0 = -(pi/2) beta k / alpha. For alpha != 1 its draw has the law whose characteristic function
@@ -8,7 +9,10 @@
    so b' has the sign of beta for alpha < 1 and the OPPOSITE sign for 1 < alpha < 2 (a positive
    beta then gives a long left tail); alpha = 1 uses the usual form (b' = beta, s = 1), alpha = 2
    is normal of variance 2 whatever beta. McCulloch's estimator returns the usual b' (positive:
-   long right tail) and the scale s.
+   long right tail) and the scale s. Koutrouvelis returns, in place of beta, the raw coefficient
+   of |u|^alpha in its second regression, about b' tan(pi alpha / 2): for draws of stable_s that
+   is tan((pi/2) beta k), of the sign of stable_s's beta for every alpha, and so of the sign
+   opposite to b' for 1 < alpha < 2.
 
    Routines that return a double report bad arguments by "<name> arguments error" on the error
    stream and return NaN. Arrays belong to the caller. */
@@ -21,11 +25,12 @@ VORTANE_BEGIN_DECLS
 
 /* ---- draws (on the library's generator, vortane/random.h) ---------------------------------- */
 
-/* (drand48() - 0.5) pi: uniform on [-pi/2, pi/2], ends included. One draw. */
+/* (drand48() - 0.5) pi: uniform on (-pi/2, pi/2). One draw. The two end values 0 and 1 of
+   drand48 are taken half a step (0.5 / 32767) inside: at U = +-pi/2 a stable draw is about
+   1e11, far beyond what the end cell of the generator stands for. */
 VORTANE_API double stable_uniform(void);
-/* -log(1 - drand48()): exponential of mean 1. One draw. The two ends of the generator's range
-   are taken half a step (0.5 / 32767) inside, so that W is never 0 or infinite (either would
-   make an infinite stable draw). */
+/* -log(1 - drand48()): exponential of mean 1. One draw. The two end values of drand48 are taken
+   half a step inside, so that W is never 0 or infinite (either makes an infinite stable draw). */
 VORTANE_API double stable_expo(void);
 /* One standard stable draw (see the parametrisation above) by Chambers, Mallows and Stuck:
    U = stable_uniform(), then W = stable_expo(), exactly these two draws in this order.
@@ -45,6 +50,31 @@ VORTANE_API void stable_sort(int n, double *x);
    or for a NaN coordinate, *out is left untouched. Null arrays: the arguments-error line. */
 VORTANE_API void stable_bilint(double *rowaxis, double *colaxis, double **table, int nr, int nc,
                                double a, double b, double *out);
+
+/* ---- Koutrouvelis' regression method ------------------------------------------------------- */
+
+typedef struct {
+  double re;
+  double im;
+} stable_complex;
+
+VORTANE_API stable_complex stable_Complex(double re, double im);
+VORTANE_API stable_complex stable_Cadd(stable_complex z1, stable_complex z2);
+/* (re / r, im / r). */
+VORTANE_API stable_complex stable_Cquo(stable_complex z, double r);
+/* Modulus, scaled to avoid overflow: |im| when re = 0, |re| when im = 0, otherwise with
+   a = |re|, b = |im|: a sqrt(1 + (b/a)^2) when a > b, b sqrt(1 + (a/b)^2) when a <= b. */
+VORTANE_API double stable_Cabs(stable_complex z);
+/* Empirical characteristic function (1/n) sum (cos(t x_i) + i sin(t x_i)), summed in order
+   from (0, 0) then divided by n. n <= 0 or null: the arguments-error line and (NaN, NaN). */
+VORTANE_API stable_complex stable_phiemp(double t, double *x, int n);
+/* Least squares y ~ intercept + slope x over the indices start ... end-1 (note the order of the
+   two bounds): with m = end - start, Sx, Sy, mean x = Sx/m and Sxx = sum (x - mean x)^2,
+   slope = sum (x - mean x) y / Sxx, intercept = (Sy - Sx slope) / m, se_intercept =
+   sqrt((1 + Sx^2 / (m Sxx)) / m), se_slope = sqrt(1 / Sxx) (standard-error factors without the
+   residual variance). m <= 0 or a null array: the arguments-error line, outputs untouched. */
+VORTANE_API void stable_reg(double *x, double *y, int end, int start, double *intercept, double *slope,
+                            double *se_intercept, double *se_slope);
 
 VORTANE_END_DECLS
 

@@ -9,7 +9,6 @@
 // ifs
 
 // stable
-VORTANE_PENDING(Koutrouvelis)
 VORTANE_PENDING(stable_sm)
 VORTANE_PENDING(stable_test)
 VORTANE_PENDING(stable_cov)

@@ -7,6 +7,9 @@
 // alpha = 1 has its own limit form. Each draw takes exactly two values of the generator,
 // U first.
 //
+// The generator's two end values are taken half a step inside, so that U lies strictly inside
+// (-pi/2, pi/2) and W is positive and finite (see inside() below).
+//
 // The generator has 32768 values, so U and W take 32768 values each. A long batch therefore
 // computes once, for every generator value, the factors that depend on U alone and on W alone,
 // and each draw combines two table entries with the one operation that needs both (a power or
@@ -29,11 +32,19 @@ constexpr int kValues = 32768;
 // Half a step of the generator's grid of [0, 1].
 constexpr double kHalfStep = 0.5 / 32767.0;
 
-double uniform_of(double d) { return (d - 0.5) * kPi; }
+// The generator's values are a grid of [0, 1], both ends included. A draw stands for the cell
+// around its grid value; at the ends the grid value is the cell's extreme point, where U = +-pi/2
+// gives a stable draw of about 1e11 (the cell's typical values are a few hundred) and W = 0 or
+// infinity an infinite one. The two end values are therefore taken half a step inside.
+double inside(double d) {
+  if (d == 0) return kHalfStep;
+  if (d == 1) return 1 - kHalfStep;
+  return d;
+}
+
+double uniform_of(double d) { return (inside(d) - 0.5) * kPi; }
 
 double expo_of(double d) {
-  // 1 - d is 0 once in 32768 draws and 1 once: W would be infinite or 0, and either makes the
-  // stable draw infinite. Those two values are taken half a step inside.
   double v = 1 - d;
   if (v == 0) v = kHalfStep;
   else if (v == 1) v = 1 - kHalfStep;
@@ -49,7 +60,7 @@ struct Law {
 
 // alpha = 2: X = w2 * s with w2 = 2 sqrt(W), s = sin U.
 // alpha = 1: X = 2/pi (p - beta log(hw * c / bu)), p = bu tan U, hw = (pi/2) W, c = cos U,
-//            bu = beta U + pi/2; bu = 0 (beta = +-1 at an end) takes the limit 2/pi (-beta - beta log hw).
+//            bu = beta U + pi/2 (positive, U being inside (-pi/2, pi/2)).
 // other:     X = a * (b / W)^e, a = sin(alpha (U - g0)) / cos(U)^(1/alpha), b = cos(U - alpha (U - g0)).
 struct UFactors {
   double f1, f2, f3;
@@ -76,7 +87,6 @@ double w_factor(const Law& l, double w) {
 double combine(const Law& l, const UFactors& u, double wf) {
   if (l.alpha == 2) return wf * u.f1;
   if (l.alpha == 1) {
-    if (u.f3 == 0) return kTwoOverPi * (-l.beta - l.beta * std::log(wf));
     return kTwoOverPi * (u.f1 - l.beta * std::log(wf * u.f2 / u.f3));
   }
   return u.f1 * std::pow(u.f2 / wf, l.e);

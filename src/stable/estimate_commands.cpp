@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "bridge/entry.hpp"
+#include "stable/koutrouvelis.hpp"
 #include "stable/mcculloch.hpp"
 #include "stable/sample_input.hpp"
 #include "vortane/commands.h"
@@ -48,6 +49,42 @@ VORTANE_API int VRT_McCulloch(void) {
   sd[1] = e.sd_beta;
   sd[2] = e.sd_delta;
   sd[3] = e.sd_c;
+  out.push();
+  return 1;
+}
+
+VORTANE_API int VRT_Koutrouvelis(void) {
+  Command cmd("Koutrouvelis", " : ");
+  if (!cmd.inputs_exactly(1, "Koutrouvelis : you must give 1 input parameters\n")) return 0;
+  auto in = st::vector_input(cmd, 0, "Koutrouvelis : The first input must be a numeric matrix\n",
+                             " Koutrouvelis : The dimension of the first input must be  n*1 or 1*n");
+  if (!in) return 0;
+  const int n = static_cast<int>(in->length());
+  Outputs out(cmd);
+  double* alpha = out.real(1, 1);
+  double* beta = out.real(1, 1);
+  double* location = out.real(1, 1);
+  double* scale = out.real(1, 1);
+  if (!out) return cmd.malloc_error();
+  st::KoutrouvelisEstimate e{};
+  switch (st::koutrouvelis(in->data, n, e)) {
+    case st::KoutrouvelisFault::too_short:
+      return cmd.fail("Koutrouvelis : The sample must hold at least 2 values\n");
+    case st::KoutrouvelisFault::not_finite:
+      return cmd.fail("Koutrouvelis : The sample must hold finite numbers only\n");
+    case st::KoutrouvelisFault::no_spread:
+      return cmd.fail("Koutrouvelis : The sample has no spread: its 0.28 and 0.72 quantiles are equal\n");
+    case st::KoutrouvelisFault::singular:
+      return cmd.fail("Koutrouvelis : The second regression is singular (alpha is exactly 1)\n");
+    case st::KoutrouvelisFault::memory:
+      return cmd.malloc_error();
+    case st::KoutrouvelisFault::none:
+      break;
+  }
+  *alpha = e.alpha;
+  *beta = e.beta;
+  *location = e.location;
+  *scale = e.scale;
   out.push();
   return 1;
 }

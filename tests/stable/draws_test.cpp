@@ -58,9 +58,10 @@ TEST(StableDraws, SeedSearchGivesTheDrawsAsked) {
 }
 
 TEST(StableDraws, AuxiliaryVariablesAndTheirEnds) {
+  // U lies inside (-pi/2, pi/2): the ends of [0, 1] are taken half a step inside.
   vortane_srand48(seed_for(0, 32767));
-  EXPECT_EQ(stable_uniform(), -kPi / 2);
-  EXPECT_EQ(stable_uniform(), kPi / 2);
+  EXPECT_DOUBLE_EQ(stable_uniform(), (0.5 / 32767 - 0.5) * kPi);
+  EXPECT_DOUBLE_EQ(stable_uniform(), (0.5 - 0.5 / 32767) * kPi);
   // W is never 0 nor infinite: the ends of [0, 1] are taken half a step inside.
   vortane_srand48(seed_for(0, 32767));
   EXPECT_DOUBLE_EQ(stable_expo(), -std::log(1 - 0.5 / 32767));
@@ -70,7 +71,8 @@ TEST(StableDraws, AuxiliaryVariablesAndTheirEnds) {
 }
 
 // Every pair of extreme generator values (U at either end or the middle, W at either end) gives
-// a finite draw for exponents near and at the special values and every sign of beta.
+// a finite draw for exponents near and at the special values and every sign of beta, and none
+// beyond what the end cells stand for.
 TEST(StableDraws, ExtremeDrawsStayFinite) {
   const std::uint32_t ends[] = {0, 1, 16383, 32766, 32767};
   for (double alpha : {0.3, 0.5, 0.9, 1.0, 1.1, 1.5, 1.9, 1.999, 2.0})
@@ -80,6 +82,11 @@ TEST(StableDraws, ExtremeDrawsStayFinite) {
           vortane_srand48(seed_for(du, dw));
           const double x = stable_s(alpha, beta);
           EXPECT_TRUE(std::isfinite(x)) << "alpha " << alpha << " beta " << beta << " U " << du << " W " << dw;
+          // With a middle W, a tail probability of 1/32768 lies at |X| of the order of
+          // 32768^(1/alpha).
+          if (dw == 16383) {
+            EXPECT_LT(std::fabs(x), 20 * std::pow(32768.0, 1 / alpha)) << "alpha " << alpha << " beta " << beta << " U " << du;
+          }
         }
 }
 

@@ -200,7 +200,12 @@ const Doc kDocs[] = {
      "  sample mean when alpha > 1.\n",
      "  param   [alpha; beta; delta; c] (column)\n  sd      [2nd] their asymptotic standard deviations (column)\n"},
     {"Koutrouvelis", "stable laws", "stable parameters by Koutrouvelis' regression method",
-     "  x       sample (vector)\n", "  alpha, beta, location, scale (four scalars)\n"},
+     "  x       sample (vector of at least 2 finite values, not all equal)\n"
+     "  alpha and the scale c are those of exp(-c^a |t|^a (1 - i b' sign(t) tan(pi a/2)) + i delta t). beta is the\n"
+     "  raw coefficient of |u|^alpha in the regression of the argument of the characteristic function, about\n"
+     "  b' tan(pi alpha/2), cut into [-1, 1]: for 1 < alpha < 2 its sign is the opposite of b' (and that of\n"
+     "  sim_stable's beta). The location is the sample mean when alpha > 1, else delta.\n",
+     "  alpha, beta, location, scale (four scalars)\n"},
     {"stable_sm", "stable laws", "spectral measure of bivariate stable data",
      "  x1, x2  the two samples (vectors of n values)\n",
      "  theta   100 angles (column)\n  gamma   [2nd] spectral measure estimate at them (column)\n"},

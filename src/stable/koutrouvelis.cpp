@@ -1,0 +1,173 @@
+// Koutrouvelis' (1980) regression estimator of the four stable parameters.
+//
+// The characteristic function of a stable law of exponent alpha, scale c and location delta
+// satisfies log(-log |phi(t)|^2) = log(2 c^alpha) + alpha log|t|, and (for alpha != 1) its
+// argument is delta t + beta c^alpha tan(pi alpha / 2) sign(t) |t|^alpha. The empirical
+// characteristic function of a standardised sample turns both into regressions: the first, on
+// K frequencies t_k = k pi / 25, gives alpha as its slope and the scale from its intercept; the
+// second, through the origin on L frequencies u_l = l pi / 50, fits the argument on u and on
+// |u|^alpha, giving the location and the coefficient of |u|^alpha (returned as beta, raw). K
+// and L, read from tables indexed by alpha and the sample size, balance bias against variance;
+// a first regression on 11 frequencies gives the alpha at which K is read.
+//
+// The sample is standardised by the mean of its central 44% and its 0.28-0.72 quantile range
+// (/1.654, the range of a standard Cauchy law, so that the standardised scale is near 1), and
+// rescaled by the first regression's scale before the second.
+#include "stable/koutrouvelis.hpp"
+
+#include <cmath>
+
+#include "stable/mcculloch.hpp"
+#include "stable/tables.hpp"
+#include "support/diagnostics.hpp"
+#include "support/work_array.hpp"
+#include "vortane/stable.h"
+
+namespace vortane::stable {
+
+namespace {
+
+constexpr double kPiGrid = 3.1415927;
+
+double clamp(double v, double lo, double hi) { return v > hi ? hi : v < lo ? lo : v; }
+
+// log(-log |phi(t_k)|^2) against log|t_k| for t_k = k pi' / 25, k = 1 ... count; the regression's
+// intercept and slope.
+void first_regression(double* x, int n, int count, double* t_log, double* y, double& intercept, double& slope) {
+  for (int k = 1; k <= count; ++k) {
+    const double t = k * kPiGrid / 25;
+    const stable_complex phi = stable_phiemp(t, x, n);
+    const double modulus = stable_Cabs(phi);
+    y[k - 1] = std::log(-std::log(modulus * modulus));
+    t_log[k - 1] = std::log(std::fabs(t));
+  }
+  double se_intercept = 0, se_slope = 0;
+  stable_reg(t_log, y, count, 0, &intercept, &slope, &se_intercept, &se_slope);
+}
+
+// Table entry at (alpha, n) rounded to the nearest integer, halves up.
+int points(const Table& table, double alpha, double n_clamped) {
+  return static_cast<int>(std::floor(interpolate(table, alpha, n_clamped, 0) + 0.5));
+}
+
+}  // namespace
+
+KoutrouvelisFault koutrouvelis(const double* sample, int n, KoutrouvelisEstimate& e) noexcept {
+  if (n < kMinKoutrouvelisSample) return KoutrouvelisFault::too_short;
+  for (int i = 0; i < n; ++i)
+    if (!std::isfinite(sample[i])) return KoutrouvelisFault::not_finite;
+  WorkArray<double> x(std::span<const double>(sample, static_cast<std::size_t>(n)));
+  if (!x) return KoutrouvelisFault::memory;
+  const double mean0 = mean_of(sample, n);
+  stable_sort(n, x.data());
+  const int i28 = quantile_index(n, 0.28), i72 = quantile_index(n, 0.72);
+  const double m = stable_E(x.data() + i28, i72 - i28 + 1);
+  const double c0 = (x[i72] - x[i28]) / 1.654;
+  if (!(c0 > 0)) return KoutrouvelisFault::no_spread;
+  for (double& v : x) v = (v - m) / c0;
+
+  const double n_clamped = clamp(n, 200, 1600);
+  WorkArray<double> t_log(11), y(11);
+  if (!t_log || !y) return KoutrouvelisFault::memory;
+  double b = 0, alpha0 = 0;
+  first_regression(x.data(), n, 11, t_log.data(), y.data(), b, alpha0);
+  const int K = points(kKouK, clamp(alpha0, 0.3, 1.9), n_clamped);
+  t_log = WorkArray<double>(static_cast<std::size_t>(K));
+  y = WorkArray<double>(static_cast<std::size_t>(K));
+  if (!t_log || !y) return KoutrouvelisFault::memory;
+  double alpha = 0;
+  first_regression(x.data(), n, K, t_log.data(), y.data(), b, alpha);
+  e.alpha = alpha;
+  const double s = std::pow(std::exp(b) / 2, 1 / alpha);
+  e.scale = c0 * s;
+  for (double& v : x) v = v / s;
+
+  const double alpha_l = clamp(alpha, 0.3, 1.9);
+  const int L = points(kKouL, alpha_l, n_clamped);
+  double suu = 0, sww = 0, suw = 0, sug = 0, swg = 0;
+  for (int l = 1; l <= L; ++l) {
+    const double u = l * kPiGrid / 50;
+    const stable_complex phi = stable_phiemp(u, x.data(), n);
+    const double g = std::atan(phi.im / phi.re);
+    const double w = (u > 0 ? 1.0 : u < 0 ? -1.0 : 0.0) * std::pow(std::fabs(u), alpha_l);
+    suu += u * u;
+    sww += w * w;
+    suw += u * w;
+    sug += u * g;
+    swg += w * g;
+  }
+  const double det = suu * sww - suw * suw;
+  if (det == 0) return KoutrouvelisFault::singular;
+  const double d = (sww * sug - suw * swg) / det;
+  const double b1 = (suu * swg - suw * sug) / det;
+  e.beta = clamp(b1, -1, 1);
+  // d is the location of the standardised and rescaled sample; back in the sample's units it
+  // is m + c0 s d.
+  e.location = alpha > 1 ? mean0 : m + c0 * s * d;
+  return KoutrouvelisFault::none;
+}
+
+}  // namespace vortane::stable
+
+extern "C" {
+
+VORTANE_API stable_complex stable_Complex(double re, double im) { return stable_complex{re, im}; }
+
+VORTANE_API stable_complex stable_Cadd(stable_complex z1, stable_complex z2) {
+  return stable_complex{z1.re + z2.re, z1.im + z2.im};
+}
+
+VORTANE_API stable_complex stable_Cquo(stable_complex z, double r) { return stable_complex{z.re / r, z.im / r}; }
+
+VORTANE_API double stable_Cabs(stable_complex z) {
+  if (z.re == 0) return std::fabs(z.im);
+  if (z.im == 0) return std::fabs(z.re);
+  const double a = std::fabs(z.re), b = std::fabs(z.im);
+  if (a > b) {
+    const double q = b / a;
+    return a * std::sqrt(1 + q * q);
+  }
+  const double q = a / b;
+  return b * std::sqrt(1 + q * q);
+}
+
+VORTANE_API stable_complex stable_phiemp(double t, double* x, int n) {
+  if (x == nullptr || n <= 0) {
+    vortane::diag::arguments_error("stable_phiemp");
+    return stable_complex{NAN, NAN};
+  }
+  stable_complex sum = stable_Complex(0, 0);
+  for (int i = 0; i < n; ++i) {
+    const double a = t * x[i];
+    sum = stable_Cadd(sum, stable_Complex(std::cos(a), std::sin(a)));
+  }
+  return stable_Cquo(sum, n);
+}
+
+VORTANE_API void stable_reg(double* x, double* y, int end, int start, double* intercept, double* slope,
+                            double* se_intercept, double* se_slope) {
+  if (x == nullptr || y == nullptr || intercept == nullptr || slope == nullptr || se_intercept == nullptr ||
+      se_slope == nullptr || start < 0 || end - start <= 0) {
+    vortane::diag::arguments_error("stable_reg");
+    return;
+  }
+  const int m = end - start;
+  double sx = 0, sy = 0;
+  for (int i = start; i < end; ++i) {
+    sx += x[i];
+    sy += y[i];
+  }
+  const double mean_x = sx / m;
+  double sxx = 0, sxy = 0;
+  for (int i = start; i < end; ++i) {
+    const double dx = x[i] - mean_x;
+    sxx += dx * dx;
+    sxy += dx * y[i];
+  }
+  *slope = sxy / sxx;
+  *intercept = (sy - sx * *slope) / m;
+  *se_intercept = std::sqrt((1 + sx * sx / (m * sxx)) / m);
+  *se_slope = std::sqrt(1 / sxx);
+}
+
+}  // extern "C"
