@@ -15,6 +15,7 @@ VORTANE_API int VRT_sim_stable(void) {
   using vortane::stable::first_number;
   vortane::entry::Command cmd("sim_stable", " : ");
   if (!cmd.inputs_exactly(5, "sim_stable : you must give 5 input parameters\n")) return 0;
+  if (cmd.nout() > 2) return cmd.fail("sim_stable : you must give at most 2 output parameters\n");
   // Each input is read as its first element.
   const char* const not_number[5] = {"sim_stable : alpha must be a number\n", "sim_stable : beta must be a number\n",
                                      "sim_stable : mu must be a number\n", "sim_stable : gamma must be a number\n",

@@ -242,6 +242,8 @@ TEST_F(SimStable, ChecksAndMessages) {
       {{one, one, one, one, Value::scalar(-1)}, "sim_stable : N must be a number of draws from 0 to 2147483646\n"},
       {{one, one, one, one, Value::scalar(INFINITY)}, "sim_stable : N must be a number of draws from 0 to 2147483646\n"},
   };
+  auto more = call("sim_stable", {one, one, one, one, one}, 3);
+  EXPECT_EQ(error_of(more), "sim_stable : you must give at most 2 output parameters\n");
   for (const Case& c : cases) {
     auto r = call("sim_stable", c.in, 2);
     EXPECT_EQ(error_of(r), c.message);

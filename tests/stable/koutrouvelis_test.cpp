@@ -134,6 +134,8 @@ TEST_F(Koutrouvelis, ChecksAndMessages) {
       {{Value::row({1, 2, INFINITY})}, "Koutrouvelis : The sample must hold finite numbers only\n"},
       {{Value::column(Vec(30, -2.0))}, "Koutrouvelis : The sample has no spread: its 0.28 and 0.72 quantiles are equal\n"},
   };
+  auto more = call("Koutrouvelis", {Value::row(ok)}, 5);
+  EXPECT_EQ(error_of(more), "Koutrouvelis : you must give at most 4 output parameters\n");
   for (const Case& c : cases) {
     auto r = call("Koutrouvelis", c.in, 4);
     EXPECT_EQ(error_of(r), c.message);

@@ -255,6 +255,8 @@ TEST_F(McCulloch, ChecksAndMessages) {
       {{Value::column(with_inf)}, "McCulloch : The sample must hold finite numbers only\n"},
       {{Value::row(Vec(20, 3.0))}, "McCulloch : The sample has no spread: its 0.05 and 0.95 quantiles are equal\n"},
   };
+  auto more = call("McCulloch", {Value::row(eleven)}, 3);
+  EXPECT_EQ(error_of(more), "McCulloch : you must give at most 2 output parameters\n");
   for (const Case& c : cases) {
     auto r = call("McCulloch", c.in, 2);
     EXPECT_EQ(error_of(r), c.message);
