@@ -98,7 +98,7 @@ VORTANE_API void FiltrageInverse_sum(const double *x, double *y, int n, const fi
 /* Forward J-level transform of x (N values) into the coefficient vector c
    (siz_tab_sortie(N, J) values); tree: J nodes, filled over c. work: at least
    a_1 + ... + a_(J-1) doubles (may be null when J = 1). 1, or 0 with "WT1D arguments error" for
-   N < 1, J < 1, a null array or an invalid filter, and "malloc error" when scratch fails. */
+   N < 1, J < 1, a null array or an invalid filter. Allocates nothing. */
 VORTANE_API int WT1D(noeudWT *tree, const double *x, double *c, double *work, const filtre *h, int J, int N,
                      WT_per_fn per);
 
@@ -107,7 +107,7 @@ VORTANE_API int WT1D(noeudWT *tree, const double *x, double *c, double *work, co
    + Pe_g(m) d_l[(i + m) mod a_l] with the phases P0(m) = f(-2m), P1(m) = f(1 - 2m); exact
    for an orthonormal QMF when 2^J divides N. Only the a_(l-1) samples of each level are
    written (an odd level's extra synthesis value is dropped), so out and work receive at most
-   N values. 1, or 0 with "WT1DInverse arguments error" / "malloc error". */
+   N values. 1, or 0 with "WT1DInverse arguments error". Allocates nothing. */
 VORTANE_API int WT1DInverse(const noeudWT *tree, double *out, double *work, const filtre *h, int J, int N,
                             WT_per_fn per);
 
@@ -143,7 +143,8 @@ VORTANE_API void Filtrage2D(const double *x, double *y1, double *y2, double *wor
 
 /* Forward J-level transform of x into c (siz_tab_sortieWT2D(H, W, J) values); tree: J nodes;
    work: H_1 W doubles; q: H_1 W_1 doubles. Per level: Filtrage2D with (g, h, g) into GH, GG and
-   with (h, g, h) into HG and the approximation. 1, or 0 with "WT2D arguments error". */
+   with (h, g, h) into HG and the approximation. 1, or 0 with "WT2D arguments error", or
+   "malloc error" when its second column buffer (H_1 W doubles) cannot be had. */
 VORTANE_API int WT2D(noeudWT2D *tree, const double *x, double *c, double *work, double *q, const filtre *h, int J,
                      int H, int W, WT_per_fn per);
 
@@ -157,7 +158,7 @@ VORTANE_API void FiltrageInverse2D_sum(const double *x, double *y, int n, int m,
 /* Inverse of WT2D from the tree into out (H x W, column-major); work: H W doubles at least
    (the traditional (H + 1)(W + 1) is also fine). Only the H_(l-1) lines and W_(l-1) columns of
    each level are synthesised (odd sizes drop their extra line or column), so out receives
-   exactly H W values. 1, or 0 with "WT2DInverse arguments error" / "malloc error". */
+   exactly H W values. 1, or 0 with "WT2DInverse arguments error". Allocates nothing. */
 VORTANE_API int WT2DInverse(const noeudWT2D *tree, double *out, double *work, const filtre *h, int J, int H, int W,
                             WT_per_fn per);
 

@@ -96,13 +96,20 @@ void analyse(const double* x, int n, const filtre* const* f, double* const* y, i
     const long k1 = std::min(K, k0 + chunk);
     const long t0 = 2 * k0 - lmax;
     const long count = 2 * (k1 - 1 - k0) + span + 1;  // samples t0 ... 2(k1 - 1) + rmax
-    for (long u = 0; u < count; ++u) {
-      const double v = sample(x, t0 + u, n, per);
-      if (u % 2 == 0)
-        even[u / 2] = v;
-      else
-        odd[u / 2] = v;
+    // Samples t0 + u inside [0, n) are copied in pairs; the others come through per.
+    const long inside_lo = std::clamp(-t0, 0L, count), inside_hi = std::clamp(static_cast<long>(n) - t0, inside_lo, count);
+    long u = 0;
+    for (; u < inside_lo; ++u) (u % 2 == 0 ? even : odd)[u / 2] = sample(x, t0 + u, n, per);
+    if (u % 2 == 1 && u < inside_hi) {
+      odd[u / 2] = x[t0 + u];
+      ++u;
     }
+    const double* from = x + t0;
+    for (; u + 1 < inside_hi; u += 2) {
+      even[u / 2] = from[u];
+      odd[u / 2] = from[u + 1];
+    }
+    for (; u < count; ++u) (u % 2 == 0 ? even : odd)[u / 2] = sample(x, t0 + u, n, per);
     for (int i = 0; i < nf; ++i) {
       const filtre& g = *f[i];
       if (g.taille == 0) continue;
@@ -156,14 +163,30 @@ void filter_lines(const double* in, int len, std::ptrdiff_t line_stride, int cou
       const long o1 = std::min(kmax, o0 + chunk);
       const long r0 = s * o0 + lo_min;
       const long rows = s * (o1 - 1 - o0) + span + 1;
-      for (int l = 0; l < kLanes; ++l) {
+      const long inside_lo = std::clamp(-r0, 0L, rows), inside_hi = std::clamp(static_cast<long>(len) - r0, inside_lo, rows);
+      if (lanes == kLanes) {
+        // A full group: rows of eight samples, one from each line, written whole.
+        const double* line[kLanes];
+        for (int l = 0; l < kLanes; ++l) line[l] = in + static_cast<std::ptrdiff_t>(c0 + l) * line_stride;
+        for (long u = 0; u < rows; ++u) {
+          double* row = block + u * kLanes;
+          if (u >= inside_lo && u < inside_hi)
+            for (int l = 0; l < kLanes; ++l) row[l] = line[l][r0 + u];
+          else
+            for (int l = 0; l < kLanes; ++l) row[l] = sample(line[l], r0 + u, len, per);
+        }
+      }
+      for (int l = lanes == kLanes ? kLanes : 0; l < kLanes; ++l) {
         double* column = block + l;
         if (l >= lanes) {
           for (long u = 0; u < rows; ++u) column[u * kLanes] = 0.0;
           continue;
         }
         const double* line = in + static_cast<std::ptrdiff_t>(c0 + l) * line_stride;
-        for (long u = 0; u < rows; ++u) column[u * kLanes] = sample(line, r0 + u, len, per);
+        long u = 0;
+        for (; u < inside_lo; ++u) column[u * kLanes] = sample(line, r0 + u, len, per);
+        for (; u < inside_hi; ++u) column[u * kLanes] = line[r0 + u];
+        for (; u < rows; ++u) column[u * kLanes] = sample(line, r0 + u, len, per);
       }
       for (int i = 0; i < nf; ++i) {
         const LineFilter& g = f[i];

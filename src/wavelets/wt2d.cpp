@@ -22,6 +22,7 @@
 #include <climits>
 
 #include "support/diagnostics.hpp"
+#include "support/work_array.hpp"
 #include "wavelets/filtering.hpp"
 #include "wavelets/sizes.hpp"
 #include "vortane/wavelets.h"
@@ -107,13 +108,26 @@ VORTANE_API int WT2D(noeudWT2D* tree, const double* x, double* c, double* work, 
   const_arbreWT2D(c, tree, H, W, J);
   filtre g;
   conjugate(*h, g);
+  // The columns are filtered with g and h in one pass over the image (the values of two
+  // Filtrage2D calls): the h-branch goes to a second work array of the size of work.
+  vortane::WorkArray<double> low(static_cast<std::size_t>((static_cast<long>(H) + 1) / 2) * static_cast<std::size_t>(W));
+  if (!low) return vortane::diag::malloc_error();
   const double* current = x;
   int rows = H, cols = W;
   for (int l = 0; l < J; ++l) {
     noeudWT2D& node = tree[l];
     double* approx = l + 1 < J ? q : node.approx;
-    analysis_level(current, node.detailGH, node.detailGG, work, rows, cols, g, *h, g, per);
-    analysis_level(current, node.detailHG, approx, work, rows, cols, *h, g, *h, per);
+    {
+      const std::size_t K = static_cast<std::size_t>(node.hauteur), Kw = static_cast<std::size_t>(node.largeur);
+      const LineFilter columns[2] = {analysis(g, work, cols, K), analysis(*h, low.data(), cols, K)};
+      filter_lines(current, rows, rows, cols, 2, columns, 2, per);
+      const LineFilter high_rows[2] = {analysis(*h, node.detailGH, node.hauteur, Kw),
+                                       analysis(g, node.detailGG, node.hauteur, Kw)};
+      filter_lines(work, cols, cols, node.hauteur, 2, high_rows, 2, per);
+      const LineFilter low_rows[2] = {analysis(g, node.detailHG, node.hauteur, Kw),
+                                      analysis(*h, approx, node.hauteur, Kw)};
+      filter_lines(low.data(), cols, cols, node.hauteur, 2, low_rows, 2, per);
+    }
     current = approx;
     rows = node.hauteur;
     cols = node.largeur;
