@@ -89,8 +89,8 @@ VORTANE_API double MFAG_ke(MFAG_kernel K, double e, double u, double v);
    has no step), eta > 0, N > 0, alpha, eps, a, pc. O(Na N + Na^2). */
 VORTANE_API int MFAG_kcpe(double eta, int N, const double *x, const double *alpha, MFAG_kernel K, short Na,
                           const double *eps, const double *a, double *pc);
-/* Precisions eps[0 ... Na-1] from the exponents of one scale (the N values less the markers,
-   which are no exponents), sorted, and their gaps d_k = s[k+1] - s[k]:
+/* Precisions eps[0 ... Na-1] from the exponents of one scale (the N values less the markers and
+   any value that is not a finite number), sorted, and their gaps d_k = s[k+1] - s[k]:
    0 maxdev  the largest half-gap d_k / 2 over the non-zero gaps, for every grid value;
    1 mindev  the smallest;   2 meandev  their mean;
    (with no non-zero gap at all, rules 0 to 2 give half the grid's span (a[Na-1] - a[0]) / 2);

@@ -265,7 +265,7 @@ VORTANE_API int MFAG_cfg(short J, const double* eta, int N, const double* x, con
                          double* a, double* pc, double* fg) {
   if (J <= 0 || eta == nullptr || N <= 0 || alpha == nullptr || Na <= 0 || pc == nullptr || fg == nullptr)
     return diag::arguments_error("MFAG_cfg");
-  if (!MFAG_hoelder(N, J, alpha, Na, a)) return diag::error("MFAG_hoelder");
+  if (!vortane::grain::exponent_grid(N, J, alpha, Na, a)) return diag::error("MFAG_hoelder");
   for (int j = 0; j < J; ++j) {
     const std::size_t block = static_cast<std::size_t>(j) * static_cast<std::size_t>(Na);
     if (!MFAG_cp(eta[j], N, x, alpha + static_cast<std::size_t>(j) * static_cast<std::size_t>(N), Na, a, pc + block))
@@ -333,7 +333,7 @@ VORTANE_API int MFAG_cfg2(short n, const double* /*unused*/, const double* alpha
       fg == nullptr)
     return diag::arguments_error("MFAG_cfg2");
   const int N = vortane::grain::cells_of(n);
-  if (!MFAG_hoelder(N, 1, alpha, Na, a)) return diag::error("MFAG_hoelder");
+  if (!vortane::grain::exponent_grid(N, 1, alpha, Na, a)) return diag::error("MFAG_hoelder");
   if (!MFAG_cp2(n, nullptr, alpha, Na, a, pc)) return diag::error("MFAG_cp2");
   auto F = [](double p, double res) { return 1.0 + std::log(p) / (res * std::log(2.0)); };
   return regular_spectrum("MFAG_cfg2", N, F, static_cast<double>(n), norm, Na, pc, fg);
@@ -344,7 +344,7 @@ VORTANE_API int MFAG_cfgn(int N, const double* /*unused*/, const double* alpha, 
   // One cell is the whole support: eta = 1 and ln N = 0 leave F undefined.
   if (N <= 1 || alpha == nullptr || Na <= 0 || a == nullptr || pc == nullptr || fg == nullptr)
     return diag::arguments_error("MFAG_cfgn");
-  if (!MFAG_hoelder(N, 1, alpha, Na, a)) return diag::error("MFAG_hoelder");
+  if (!vortane::grain::exponent_grid(N, 1, alpha, Na, a)) return diag::error("MFAG_hoelder");
   if (!MFAG_cpn(N, nullptr, alpha, Na, a, pc)) return diag::error("MFAG_cpn");
   auto F = [](double p, double cells) { return 1.0 + std::log(p) / std::log(cells); };
   return regular_spectrum("MFAG_cfgn", N, F, static_cast<double>(N), norm, Na, pc, fg);
@@ -399,14 +399,6 @@ VORTANE_API int MFAG_kcpe(double eta, int N, const double* x, const double* alph
 
 namespace {
 
-// The strict ascending order of MFAM_compare, with NaN placed after every number so that the
-// sort stays well defined on any input.
-bool ascending(double u, double v) {
-  if (std::isnan(u)) return false;
-  if (std::isnan(v)) return true;
-  return u < v;
-}
-
 // The precision used when no exponent gap is available: half the grid's span, the distance from
 // the exponents (all equal) to the ends of their grid.
 double half_span(int Na, const double* a) { return (a[Na - 1] - a[0]) / 2.0; }
@@ -433,13 +425,13 @@ VORTANE_API int MFAG_adaptation(int N, const double* alpha, int Na, const double
   if (N <= 0 || alpha == nullptr || Na <= 0 || a == nullptr || eps == nullptr || rule < 0 || rule > 5)
     return diag::arguments_error("MFAG_adaptation");
   // The computed exponents, sorted: a marker is no exponent, and its distance of about 1e6 to
-  // the others is no gap between exponents.
+  // the others is no gap between exponents; nor are values that are not finite numbers.
   WorkArray<double> s(static_cast<std::size_t>(N));
   if (!s) return diag::malloc_error();
   int n = 0;
   for (int k = 0; k < N; ++k)
-    if (alpha[k] != kMissing) s[n++] = alpha[k];
-  std::sort(s.begin(), s.begin() + n, ascending);
+    if (alpha[k] != kMissing && std::isfinite(alpha[k])) s[n++] = alpha[k];
+  std::sort(s.begin(), s.begin() + n);
 
   if (rule <= 2) {
     double value;
@@ -501,7 +493,7 @@ VORTANE_API int MFAG_kcfge(short J, const double* eta, int N, const double* x, c
       fg == nullptr || eps_out == nullptr)
     return diag::arguments_error("MFAG_kcfge");
   const MFAG_kernel K = vortane::grain::kernel_of(kernel);
-  if (!MFAG_hoelder(N, J, alpha, Na, a)) return diag::error("MFAG_hoelder");
+  if (!vortane::grain::exponent_grid(N, J, alpha, Na, a)) return diag::error("MFAG_hoelder");
   const bool adapt = MFAM_iszeros(Na, eps) != 0;
   for (int j = 0; j < J; ++j) {
     const std::size_t block = static_cast<std::size_t>(j) * static_cast<std::size_t>(Na);

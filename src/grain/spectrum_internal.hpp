@@ -1,10 +1,11 @@
-// Small pieces shared by the spectrum estimators: the kernel of a code, and the exact powers of
-// two behind the dyadic resolutions.
+// Small pieces shared by the spectrum estimators: the exponent grid, the kernel of a code, and
+// the exact powers of two behind the dyadic resolutions.
 #pragma once
 
 #include <cmath>
 
 #include "vortane/density.h"
+#include "vortane/exponents.h"
 #include "vortane/spectra.h"
 
 namespace vortane::grain {
@@ -20,6 +21,12 @@ inline MFAG_kernel kernel_of(int code) noexcept {
     case 5: return MFAM_epa;
     default: return nullptr;
   }
+}
+
+// The exponent grid of MFAG_hoelder, which must be finite: exponents of infinite size would
+// spread it over the whole line (and every spectrum on it would be NaN).
+inline bool exponent_grid(int N, short J, const double* alpha, int Na, double* a) noexcept {
+  return MFAG_hoelder(N, J, alpha, Na, a) != 0 && std::isfinite(a[0]) && std::isfinite(a[Na - 1]);
 }
 
 // The largest dyadic resolution whose number of cells, 2^n, is an int.

@@ -54,7 +54,7 @@ VORTANE_API int MFAG_mvkcfge(int N, const double* I_n, const double* mu, int M, 
   if (!alpha) return diag::malloc_error();
   if (!centred_exponents(N, I_n, mu, M, eta, alpha)) return diag::error("MFAG_alpha_eta_x");
   const double dx = (1.0 - eta) / static_cast<double>(M - 1);
-  if (!MFAG_hoelder(M, 1, alpha.data(), Na, a)) return diag::error("MFAG_hoelder");
+  if (!vortane::grain::exponent_grid(M, 1, alpha.data(), Na, a)) return diag::error("MFAG_hoelder");
   if (eps[0] == 0.0 && !MFAG_adaptation(M, alpha.data(), Na, a, eps, 0)) return diag::error("MFAG_adaptation");
   if (!MFAG_vkcpe(M, dx, alpha.data(), eta, vortane::grain::kernel_of(kernel), Na, eps[0], a, pc))
     return diag::error("MFAG_vkcpe");

@@ -150,7 +150,7 @@ VORTANE_API int MFAG_vcfge(int M, double dx, const double* alpha, double eta, in
   if (!window_arguments(M, dx, alpha, eta) || Na <= 0 || eps == nullptr || !(eps[0] >= 0.0) || a == nullptr ||
       pc == nullptr || fg == nullptr)
     return diag::arguments_error("MFAG_vcfge");
-  if (!MFAG_hoelder(M, 1, alpha, Na, a)) return diag::error("MFAG_hoelder");
+  if (!vortane::grain::exponent_grid(M, 1, alpha, Na, a)) return diag::error("MFAG_hoelder");
   if (eps[0] == 0.0 && !MFAG_adaptation(M, alpha, Na, a, eps, 0)) return diag::error("MFAM_adaptation");
   if (!MFAG_vpc_eta_epsilon_y(M, dx, alpha, eta, Na, eps[0], a, pc)) return diag::error("MFAG_vpc_eta_epsilon_y");
   if (!MFAG_norm(norm, eta, Na, nullptr, pc, fg)) return diag::error("MFAG_norm");

@@ -331,6 +331,11 @@ TEST_F(SpectrumCommand, GivenExponents) {
            "cfg1d: Call of the C function MFAG_cfg1d failed\n"},
           {{one, e1, Value::row(row0), Value::scalar(3), Value::row(Vec(3, 0.0)), Value::string("h2")}, 2,
            "cfg1d: Call of the C function MFAG_cfg1d failed\n"},
+          // An infinite exponent would spread the grid over the whole line: no NaN spectrum.
+          {{Value::row({1.0, HUGE_VAL, 0.5}), e1}, 2, "cfg1d: Call of the C function MFAG_cfg1d failed\n"},
+          {{Value::row({1.0, -HUGE_VAL, 0.5}), e1, Value::row({0, 1, 2}), Value::scalar(3), Value::row(Vec(3, 0.0)),
+            Value::string("hnokern")},
+           2, "cfg1d: Call of the C function MFAG_cfg1d failed\n"},
       });
 }
 

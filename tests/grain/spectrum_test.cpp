@@ -233,11 +233,12 @@ TEST(Precisions, GlobalRules) {
     ASSERT_EQ(MFAG_adaptation(4, alpha.data(), 3, a.data(), eps.data(), r.rule), 1);
     for (double e : eps) EXPECT_NEAR(e, r.expected, 1e-15) << "rule " << r.rule;
   }
-  // Markers are no exponents: their distance to the others is no gap.
-  const Vec marked = {0.7, kMarker, 0.3, 0.1, kMarker, 0.3};
+  // Markers (and values that are no finite numbers) are no exponents: their distance to the
+  // others is no gap.
+  const Vec marked = {0.7, kMarker, 0.3, std::nan(""), 0.1, kMarker, 0.3, HUGE_VAL};
   for (const Row& r : rows) {
     Vec eps(3, kUnwritten);
-    ASSERT_EQ(MFAG_adaptation(6, marked.data(), 3, a.data(), eps.data(), r.rule), 1);
+    ASSERT_EQ(MFAG_adaptation(8, marked.data(), 3, a.data(), eps.data(), r.rule), 1);
     for (double e : eps) EXPECT_NEAR(e, r.expected, 1e-15) << "rule " << r.rule << " with markers";
   }
   // No non-zero gap (equal exponents, or a single one): half the grid's span for every rule.
