@@ -47,6 +47,12 @@ class Splitter {
     double* s = scratch_ + static_cast<std::int64_t>(levels - 1) * stride_;
     rule_.prepare(s);
     const std::int64_t sx = cx / bx_, sy = cy / by_;
+    if (levels == 1) {
+      // The children are cells: store them without a call each.
+      for (int i = 0; i < bx_; ++i)
+        for (int j = 0; j < by_; ++j) mu_[rows_ * (fx + i) + fy + j] = rule_.child(by_ * i + j, mass, s);
+      return;
+    }
     for (int i = 0; i < bx_; ++i)
       for (int j = 0; j < by_; ++j) split(fx + sx * i, fy + sy * j, sx, sy, levels - 1, rule_.child(by_ * i + j, mass, s));
   }
