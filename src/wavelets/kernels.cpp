@@ -21,14 +21,13 @@ namespace vortane::wavelets {
 namespace {
 
 typedef double v4 __attribute__((vector_size(32)));
+// The same vector read from or written to any 8-byte aligned doubles.
+typedef double v4_unaligned __attribute__((vector_size(32), aligned(8), may_alias));
 
-inline v4 load(const double* p) noexcept {
-  v4 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-inline void store(double* p, v4 v) noexcept { std::memcpy(p, &v, sizeof v); }
+// Macros, not functions: no vector value is passed to or returned from a function, so the
+// baseline clone does not depend on how vectors cross calls without AVX.
+#define VORTANE_LOAD4(p) (*reinterpret_cast<const v4_unaligned*>(p))
+#define VORTANE_STORE4(p, v) (*reinterpret_cast<v4_unaligned*>(p) = (v))
 
 }  // namespace
 
@@ -43,16 +42,16 @@ __attribute__((always_inline)) inline void correlate_body(const double* c, Sourc
     for (int t = 0; t < T; ++t) {
       const double* p = src(t) + k;
       const v4 cv = {c[t], c[t], c[t], c[t]};
-      a0 = a0 + cv * load(p);
-      a1 = a1 + cv * load(p + 4);
-      a2 = a2 + cv * load(p + 8);
-      a3 = a3 + cv * load(p + 12);
+      a0 = a0 + cv * VORTANE_LOAD4(p);
+      a1 = a1 + cv * VORTANE_LOAD4(p + 4);
+      a2 = a2 + cv * VORTANE_LOAD4(p + 8);
+      a3 = a3 + cv * VORTANE_LOAD4(p + 12);
     }
     double r[kBlock];
-    store(r, a0);
-    store(r + 4, a1);
-    store(r + 8, a2);
-    store(r + 12, a3);
+    VORTANE_STORE4(r, a0);
+    VORTANE_STORE4(r + 4, a1);
+    VORTANE_STORE4(r + 8, a2);
+    VORTANE_STORE4(r + 12, a3);
     double* out = y + static_cast<std::ptrdiff_t>(k) * ystride;
     if (!add && ystride == 1) {
       std::memcpy(out, r, sizeof r);
@@ -97,18 +96,18 @@ void correlate_lanes(const double* c, int T, const double* buf, int s, double* o
     v4 a0 = {0, 0, 0, 0}, a1 = a0, b0 = a0, b1 = a0;
     for (int t = 0; t < T; ++t) {
       const v4 cv = {c[t], c[t], c[t], c[t]};
-      a0 = a0 + cv * load(p);
-      a1 = a1 + cv * load(p + 4);
-      b0 = b0 + cv * load(q);
-      b1 = b1 + cv * load(q + 4);
+      a0 = a0 + cv * VORTANE_LOAD4(p);
+      a1 = a1 + cv * VORTANE_LOAD4(p + 4);
+      b0 = b0 + cv * VORTANE_LOAD4(q);
+      b1 = b1 + cv * VORTANE_LOAD4(q + 4);
       p += kLanes;
       q += kLanes;
     }
     double r[2 * kLanes];
-    store(r, a0);
-    store(r + 4, a1);
-    store(r + 8, b0);
-    store(r + 12, b1);
+    VORTANE_STORE4(r, a0);
+    VORTANE_STORE4(r + 4, a1);
+    VORTANE_STORE4(r + 8, b0);
+    VORTANE_STORE4(r + 12, b1);
     for (int half = 0; half < 2; ++half) {
       double* y = out + static_cast<std::ptrdiff_t>(o + static_cast<std::size_t>(half)) * ostride;
       const double* v = r + half * kLanes;
@@ -123,13 +122,13 @@ void correlate_lanes(const double* c, int T, const double* buf, int s, double* o
     v4 a0 = {0, 0, 0, 0}, a1 = a0;
     for (int t = 0; t < T; ++t) {
       const v4 cv = {c[t], c[t], c[t], c[t]};
-      a0 = a0 + cv * load(p);
-      a1 = a1 + cv * load(p + 4);
+      a0 = a0 + cv * VORTANE_LOAD4(p);
+      a1 = a1 + cv * VORTANE_LOAD4(p + 4);
       p += kLanes;
     }
     double r[kLanes];
-    store(r, a0);
-    store(r + 4, a1);
+    VORTANE_STORE4(r, a0);
+    VORTANE_STORE4(r + 4, a1);
     double* y = out + static_cast<std::ptrdiff_t>(o) * ostride;
     if (add)
       for (int l = 0; l < lanes; ++l) y[l] += r[l];
