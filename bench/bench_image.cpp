@@ -1,7 +1,7 @@
 // Images and GIF files, on a 2048 x 2048 image: reading a GIF with 256 colours (the decoder alone,
 // and the command readgif through the host), writing it (LZW encoding of the indexed image, and
-// the whole path from true colour with median-cut quantisation and dithering), and holder2d of a
-// 512 x 512 image for one capacity through the host.
+// the whole path from true colour with median-cut quantisation and dithering), the median cut
+// alone, and holder2d of a 512 x 512 image for one capacity through the host.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -132,6 +132,19 @@ void BM_WriteGifQuantisedDithered2048(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_WriteGifQuantisedDithered2048)->Unit(benchmark::kMillisecond);
+
+// The median cut alone, without dithering: true colour to 256 colours and their indices.
+void BM_QuantizeNoDither2048(benchmark::State& state) {
+  std::vector<unsigned char> rgb = true_colour();
+  std::vector<unsigned char> out(static_cast<std::size_t>(kSide) * kSide);
+  unsigned char red[256], green[256], blue[256];
+  for (auto _ : state) {
+    int n = 0;
+    quantize(rgb.data(), out.data(), kSide, kSide, 256, &n, 3, red, green, blue);
+    benchmark::DoNotOptimize(n);
+  }
+}
+BENCHMARK(BM_QuantizeNoDither2048)->Unit(benchmark::kMillisecond);
 
 // A 512 x 512 grey-level image with structure at every scale.
 sarnel::Value holder_image(int n) {

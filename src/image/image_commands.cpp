@@ -1,5 +1,7 @@
 // Commands of the image subsystem: holder2d (pointwise Hölder exponents of an image) and readgif
 // (the first image of a GIF file and its colour table).
+#include <algorithm>
+
 #include "bridge/entry.hpp"
 #include "image_internal.hpp"
 #include "support/work_array.hpp"
@@ -109,13 +111,17 @@ VORTANE_API int VRT_readgif(void) {
     fermgif(&h);
     return cmd.malloc_error();
   }
-  // Host matrices are column-major: element (i, j) of the image is pixel j of row i.
+  // Host matrices are column-major: element (i, j) of the image is pixel j of row i. The rows
+  // are turned into columns by tiles, so that reads and writes both stay in the cache.
   const std::size_t height = static_cast<std::size_t>(h->height);
   const std::size_t width = static_cast<std::size_t>(h->width);
-  for (std::size_t i = 0; i < height; ++i) {
-    const unsigned char* row = h->data + i * width;
-    for (std::size_t j = 0; j < width; ++j) image[j * height + i] = row[j];
-  }
+  constexpr std::size_t kTile = 64;
+  for (std::size_t i0 = 0; i0 < height; i0 += kTile)
+    for (std::size_t j0 = 0; j0 < width; j0 += kTile) {
+      const std::size_t i1 = std::min(height, i0 + kTile), j1 = std::min(width, j0 + kTile);
+      for (std::size_t j = j0; j < j1; ++j)
+        for (std::size_t i = i0; i < i1; ++i) image[j * height + i] = h->data[i * width + j];
+    }
   const std::size_t n = static_cast<std::size_t>(h->ncolors);
   for (std::size_t k = 0; k < n; ++k) {
     colours[k] = h->red[k];

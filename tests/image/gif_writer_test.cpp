@@ -2,7 +2,9 @@
 // and with the library's reader, the header bytes it chooses for 1, 2, 3 and 256 colours, the
 // comment and transparency blocks, the caller's pixels left alone, the exact-colour shortcut,
 // the median cut and dithering, and the errors it raises.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -157,6 +159,25 @@ TEST_F(GifWriter, OneColourCommentTransparencyAndNoTable) {
   EXPECT_EQ(h->ncolors, 0);
   EXPECT_EQ(Bytes(h->data, h->data + h->size), bare.pixels);
   fermgif(&h);
+}
+
+TEST_F(GifWriter, StandardOutput) {
+  // ">" writes to the standard output, which the handle flushes and leaves open.
+  const Indexed im = pattern(21, 8, 16);
+  const std::string to_file = scratch_file("named.gif"), to_stdout = scratch_file("stdout.gif");
+  ASSERT_EQ(write_indexed(to_file, im), std::vector<std::string>{});
+  std::fflush(stdout);
+  const int saved = ::dup(1);
+  const int fd = ::open(to_stdout.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ::dup2(fd, 1);
+  const auto errors = write_indexed(">", im);
+  std::fflush(stdout);
+  ::dup2(saved, 1);
+  ::close(fd);
+  ::close(saved);
+  EXPECT_EQ(errors, std::vector<std::string>{});
+  EXPECT_EQ(read_file(to_stdout), read_file(to_file));
 }
 
 TEST_F(GifWriter, TheHandleOwnsACopyOfIndexedPixels) {
