@@ -80,7 +80,8 @@ const Doc kDocs[] = {
     {"sbinom", "cascades", "stochastic binomial cascades",
      "  str     mode: \"unifmeas\" \"unifcdf\" \"unifpdf\", \"lognmeas\" \"logncdf\" \"lognpdf\", \"unifspec\", \"lognspec\"\n"
      "  n or N  resolution (synthesis) or number of points (spectra)\n"
-     "  3rd     [optional] unif: perturbation epsilon in [0, 0.5) (default 0); logn modes: sigma (required)\n",
+     "  3rd     [optional] unif: perturbation epsilon in [0, 0.5) (default 0); logn modes: sigma (required)\n"
+     "          unif: fractions drawn from [epsilon, 1 - epsilon); logn: weights exp(0.5 + sigma^2 Z), not normalised\n",
      "  synthesis: mu (row of 2^n) [, x]\n  spectra: alpha, f (exactly 2)\n"},
     {"multim1d", "cascades", "multinomial cascades on the line",
      "  b       base\n  p       b weights summing to 1\n  str     mode as binom: \"meas\" \"cdf\" \"pdf\", \"shuf...\", \"pert...\", \"part\", \"Reyni\", \"spec\"\n"
@@ -93,11 +94,13 @@ const Doc kDocs[] = {
     {"smultim1d", "cascades", "stochastic multinomial cascades on the line",
      "  b       base\n  str     \"unifmeas\" \"unifcdf\" \"unifpdf\", \"lognmeas\" \"logncdf\" \"lognpdf\", \"lognspec\"\n"
      "  n or N  resolution, or number of points for \"lognspec\"\n"
-     "  4th     [optional] unif: epsilon in [0, 0.5) (default 0); logn modes: sigma (required)\n",
+     "  4th     [optional] unif: epsilon in [0, 0.5) (default 0); logn modes: sigma (required)\n"
+     "          unif: b fractions from [epsilon, 1 - epsilon), normalised; logn: weights exp(1/b + sigma^2 Z), not normalised\n",
      "  synthesis: mu (row of b^n) [, x]\n  lognspec: alpha, f\n"},
     {"smultim2d", "cascades", "stochastic multinomial cascades on the plane",
      "  bx, by  bases\n  str     \"unifmeas\" \"unifcdf\" \"unifpdf\", \"lognmeas\" \"logncdf\" \"lognpdf\"\n  n       resolution\n"
-     "  5th     [optional] unif: epsilon in [0, 0.5) (default 0); logn modes: sigma (required)\n",
+     "  5th     [optional] unif: epsilon in [0, 0.5) (default 0); logn modes: sigma (required)\n"
+     "          unif: bx*by fractions from [epsilon, 1 - epsilon), normalised; logn: weights exp(1/(bx*by) + sigma^2 Z)\n",
      "  mu (by^n x bx^n) [, x, y] (1 or 3 outputs)\n"},
     {"readgif", "images", "reads the first image of a GIF file",
      "  file    file name (\"<\" reads the standard input)\n",
