@@ -288,18 +288,25 @@ VORTANE_API double MFAM_mu_P1d(int N, const double* mu, int n) {
     s.N = N;
     s.n = n;
   }
+  // The walk runs on local copies (the state could otherwise alias mu for the compiler).
+  int k = s.k;
+  double p = s.p;
+  const double e = s.e + 1.0 / n;
+  const double h = 1.0 / N;
   double content = s.c;
-  s.e = s.e + 1.0 / n;
-  while (s.p < s.e && s.k < N) {
-    s.p = s.p + 1.0 / N;
-    content = content + mu[s.k];
-    ++s.k;
+  while (p < e && k < N) {
+    p = p + h;
+    content = content + mu[k];
+    ++k;
   }
-  if (s.k != N) {
+  if (k != N) {
     // The last consumed cell straddles the interval's end: its part beyond goes to the next.
-    s.c = N * (s.p - s.e) * mu[s.k - 1];
+    s.c = N * (p - e) * mu[k - 1];
     content = content - s.c;
   }
+  s.k = k;
+  s.p = p;
+  s.e = e;
   return content;
 }
 

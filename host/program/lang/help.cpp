@@ -173,18 +173,19 @@ const Doc kDocs[] = {
     {"mdzq1d", "Legendre analysis", "partition function of a measure on the line",
      "  mu_n          cell contents (vector)\n  q             exponents (vector)\n"
      "  [min max J]   [optional] partition bounds and count (default: from the natural base of N)\n"
-     "  partstr       [optional] \"linpart\", \"logpart\" (default), \"decpart\", \"decsize\"\n",
-     "  Z       J x Q partition function\n  scales  [2nd] relative scales (row of J)\n"},
+     "  partstr       [optional] \"linpart\", \"logpart\" (default), \"decpart\" (n equal intervals),\n"
+     "                \"decsize\" (boxes of s samples); [min max J] bounds n or s\n",
+     "  Z       J x Q partition function (one row per partition)\n  scales  [2nd] relative scales (row of J)\n"},
     {"mdzq2d", "Legendre analysis", "partition function of a measure on the plane",
      "  mu_n          cell contents (matrix)\n  q             exponents (vector)\n  [min max J]   [optional]\n"
-     "  partstr       [optional] as mdzq1d (default \"decsize\")\n",
+     "  partstr       [optional] as mdzq1d (default \"decsize\": s x s boxes; the others: n x n equal squares)\n",
      "  Z       J x Q partition function\n  scales  [2nd] relative scales\n"},
     {"reynitq", "Legendre analysis", "Rényi exponents from a partition function",
      "  Z_a_q   partition function as mdzq1d gives it (one row per partition)\n  q       exponents (vector)\n"
      "  a       relative scales (vector)\n  lrstr   [optional] regression kind (checked only)\n",
-     "  tau     Rényi exponents (column of Q)\n  D       [2nd] generalised dimensions tau/(q - 1) (row)\n"},
+     "  tau     Rényi exponents (column of Q)\n  D       [2nd] generalised dimensions tau/(q - 1) (row; 1e6 at q = 1)\n"},
     {"mdfl1d", "Legendre analysis", "Legendre spectrum of a measure on the line",
-     "  mu_n          cell contents (vector)\n  q             exponents (vector)\n  [min max J]   [optional]\n"
+     "  mu_n          cell contents (vector)\n  q             exponents, increasing (vector)\n  [min max J]   [optional]\n"
      "  partstr       [optional] as mdzq1d (default \"logpart\")\n  lrstr         [optional] regression kind (default \"ls\")\n",
      "  2 to 5:\n  alpha   Hölder exponents (row)\n  f       spectrum f(alpha) (row)\n  Z       [3rd] J x Q partition function\n"
      "  scales  [4th] relative scales\n  tau     [5th] Rényi exponents (row)\n"},
