@@ -43,6 +43,16 @@ ROWS = [
         peer_title="scipy.stats.gaussian_kde(x)(points)"),
     Row("10^6 normal draws", "normal", "python",
         peer_title="numpy Generator.standard_normal"),
+    Row("FWT of 2^20 samples, 8 taps, 10 levels", "fwt", "python", target=4.0, target_text=">= 4x",
+        peer_title="pywt.wavedec(x, 'db4', 'periodization', 10)"),
+    Row("IWT of 2^20 samples, 8 taps, 10 levels", "iwt", "python", target=4.0, target_text=">= 4x",
+        peer_title="pywt.waverec(c, 'db4', 'periodization')"),
+    Row("FWT2D of 1024 x 1024, 8 taps, 4 levels", "fwt2d", "python", target=3.0, target_text=">= 3x",
+        peer_title="pywt.wavedec2(x, 'db4', 'periodization', 4)"),
+    Row("cwt of 4096 samples, 64 scales, Mexican hat", "cwt_mexh", "python", target=3.0, target_text=">= 3x",
+        peer_title="pywt.cwt(x, scales, 'mexh')"),
+    Row("cwt of 4096 samples, 64 scales, Morlet", "cwt_morl", "python", target=3.0, target_text=">= 3x",
+        peer_title="pywt.cwt(x, scales, 'morl')"),
 ]
 
 

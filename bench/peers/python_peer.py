@@ -61,11 +61,44 @@ def standard_normal(data):
     return lambda: np.random.default_rng(seed).standard_normal(1000000)
 
 
+def wavedec(data):
+    import pywt
+    x = doubles(data)
+    return lambda: pywt.wavedec(x, "db4", mode="periodization", level=10)
+
+
+def waverec(data):
+    import pywt
+    coeffs = pywt.wavedec(doubles(data), "db4", mode="periodization", level=10)
+    return lambda: pywt.waverec(coeffs, "db4", mode="periodization")
+
+
+def wavedec2(data):
+    import pywt
+    image = doubles(data).reshape(1024, 1024)
+    return lambda: pywt.wavedec2(image, "db4", mode="periodization", level=4)
+
+
+def cwt(wavelet):
+    def make(data):
+        import numpy as np
+        import pywt
+        x = doubles(data)
+        scales = np.geomspace(1.0, 32.0, 64)
+        return lambda: pywt.cwt(x, scales, wavelet)
+    return make
+
+
 PEERS = {
     "selftest": selftest,
     "lslr": polyfit,
     "kpdf": gaussian_kde,
     "normal": standard_normal,
+    "fwt": wavedec,
+    "iwt": waverec,
+    "fwt2d": wavedec2,
+    "cwt_mexh": cwt("mexh"),
+    "cwt_morl": cwt("morl"),
 }
 
 

@@ -24,9 +24,12 @@
 #include <string>
 #include <vector>
 
+#include "sarnel/host.hpp"
+#include "vortane/cwt.h"
 #include "vortane/density.h"
 #include "vortane/random.h"
 #include "vortane/regression.h"
+#include "vortane/wavelets.h"
 
 namespace {
 
@@ -103,6 +106,61 @@ struct LineData {
 };
 
 volatile double g_sink = 0.0;
+
+// Inputs of normal noise.
+Bytes make_noise(std::size_t n, std::uint64_t seed) {
+  SplitMix g{seed};
+  std::vector<double> v(n);
+  for (double& x : v) x = g.normal();
+  return doubles_to_bytes(v);
+}
+
+// Daubechies' orthonormal filter of 8 taps, h(0) ... h(7).
+filtre daubechies8() {
+  static const double h[8] = {0.23037781330889656,  0.7148465705529159,   0.630880767929859,
+                              -0.02798376941685991, -0.18703481171909317, 0.030841381835560764,
+                              0.03288301166688521,  -0.010597401785069037};
+  filtre f{};
+  f.taille = 8;
+  f.gauche = 0;
+  f.droite = 7;
+  for (int i = 0; i < 8; ++i) f.coef[i] = h[i];
+  return f;
+}
+
+constexpr int kWtSamples = 1 << 20, kWtLevels = 10, kImageSide = 1024, kImageLevels = 4, kCwtSamples = 4096;
+
+// One 1D transform of 2^20 samples over 10 levels, with what its inverse needs.
+struct Transform1D {
+  std::vector<double> x, c, work, out;
+  std::vector<noeudWT> tree;
+  filtre h = daubechies8();
+  explicit Transform1D(const Bytes& in)
+      : x(bytes_to_doubles(in)), c(static_cast<std::size_t>(siz_tab_sortie(kWtSamples, kWtLevels))), work(c.size()),
+        out(x.size()), tree(kWtLevels) {}
+  void forward() { WT1D(tree.data(), x.data(), c.data(), work.data(), &h, kWtLevels, kWtSamples, WT_Periodisation); }
+  void inverse() { WT1DInverse(tree.data(), out.data(), work.data(), &h, kWtLevels, kWtSamples, WT_Periodisation); }
+};
+
+// The cwt command through the stand-in host: 4096 samples, 64 scales from Fmax = 0.25 down to
+// Fmin = Fmax / 32 (scales 1 ... 32), Mexican hat (size 0) or Morlet (a size whose wavelet is
+// exp(-t^2/2) cos(5t) at scale 1).
+Call cwt_call(const Bytes& in, double size) {
+  static sarnel::Host host(std::size_t{1} << 24);
+  auto inputs = std::make_shared<std::vector<sarnel::Value>>();
+  inputs->push_back(sarnel::Value::row(bytes_to_doubles(in)));
+  inputs->push_back(sarnel::Value::scalar(0.25 / 32));
+  inputs->push_back(sarnel::Value::scalar(0.25));
+  inputs->push_back(sarnel::Value::scalar(64));
+  inputs->push_back(sarnel::Value::scalar(size));
+  const int number = sarnel::Host::command_number("cwt");
+  return [inputs, number] {
+    std::vector<const sarnel::Value*> refs;
+    for (const auto& v : *inputs) refs.push_back(&v);
+    auto r = host.call_refs(number, refs, 1);
+    g_sink = r.ok() ? 1.0 : 0.0;
+  };
+}
 
 const Workload kWorkloads[] = {
     {"selftest", [] {
@@ -189,7 +247,45 @@ const Workload kWorkloads[] = {
      }},
 };
 
+const Workload kWaveletWorkloads[] = {
+    {"fwt", [] { return make_noise(kWtSamples, 3); },
+     [](const Bytes& in) -> Call {
+       auto t = std::make_shared<Transform1D>(in);
+       return [t] { t->forward(); g_sink = t->c[0]; };
+     }},
+    {"iwt", [] { return make_noise(kWtSamples, 3); },
+     [](const Bytes& in) -> Call {
+       auto t = std::make_shared<Transform1D>(in);
+       t->forward();
+       return [t] { t->inverse(); g_sink = t->out[0]; };
+     }},
+    {"fwt2d", [] { return make_noise(std::size_t{kImageSide} * kImageSide, 4); },
+     [](const Bytes& in) -> Call {
+       struct Image {
+         std::vector<double> x, c, work, q;
+         std::vector<noeudWT2D> tree;
+         filtre h = daubechies8();
+       };
+       auto m = std::make_shared<Image>();
+       m->x = bytes_to_doubles(in);
+       m->c.resize(static_cast<std::size_t>(siz_tab_sortieWT2D(kImageSide, kImageSide, kImageLevels)));
+       m->work.resize(std::size_t{kImageSide / 2} * kImageSide);
+       m->q.resize(std::size_t{kImageSide / 2} * (kImageSide / 2));
+       m->tree.resize(kImageLevels);
+       return [m] {
+         WT2D(m->tree.data(), m->x.data(), m->c.data(), m->work.data(), m->q.data(), &m->h, kImageLevels, kImageSide,
+              kImageSide, WT2D_Periodisation);
+         g_sink = m->c[0];
+       };
+     }},
+    {"cwt_mexh", [] { return make_noise(kCwtSamples, 5); }, [](const Bytes& in) { return cwt_call(in, 0.0); }},
+    {"cwt_morl", [] { return make_noise(kCwtSamples, 5); },
+     [](const Bytes& in) { return cwt_call(in, 5 * std::sqrt(2 * std::log(1000.0)) / (6.283185303 * 0.25)); }},
+};
+
 const Workload* find(const std::string& name) {
+  for (const Workload& w : kWaveletWorkloads)
+    if (name == w.name) return &w;
   for (const Workload& w : kWorkloads)
     if (name == w.name) return &w;
   return nullptr;
@@ -229,6 +325,7 @@ int main() {
     if (verb == "list") {
       std::cout << "ok";
       for (const Workload& w : kWorkloads) std::cout << ' ' << w.name;
+      for (const Workload& w : kWaveletWorkloads) std::cout << ' ' << w.name;
       std::cout << std::endl;
       continue;
     }
