@@ -1,6 +1,6 @@
 /* Stable laws: draws, the shared pieces of the estimators (mean, sort, table interpolation),
-   and the complex arithmetic, empirical characteristic function and regression of
-   Koutrouvelis' estimator.
+   the complex arithmetic, empirical characteristic function and regression of Koutrouvelis'
+   estimator, and the spectral measure, block means and covariation of bivariate samples.
 
    Parametrisation of the draws. stable_s(alpha, beta) uses k = 1 - |1 - alpha| and the shift
    g0 = -(pi/2) beta k / alpha. For alpha != 1 its draw has the law whose characteristic function
@@ -75,6 +75,33 @@ VORTANE_API stable_complex stable_phiemp(double t, double *x, int n);
    residual variance). m <= 0 or a null array: the arguments-error line, outputs untouched. */
 VORTANE_API void stable_reg(double *x, double *y, int end, int start, double *intercept, double *slope,
                             double *se_intercept, double *se_slope);
+
+/* ---- spectral measure, aggregation and covariation of bivariate samples -------------------- */
+
+/* r_i = sqrt(x1[i]^2 + x2[i]^2). */
+VORTANE_API double stable_modu(double *x1, double *x2, int i);
+/* Angle of pair i in [0, 2 pi): acos(x1[i] / r_i) when x2[i] >= 0, 6.283185307 - acos(...)
+   otherwise (NaN for the pair (0, 0)). */
+VORTANE_API double stable_arg(double *x1, double *x2, int i);
+/* Tail index from the ascending moduli R[n]: log 2 / (log R[n-k+1] - log R[n-2k+1]).
+   Needs 2 <= k and 2k - 1 <= n. */
+VORTANE_API double stable_alpha(double *R, int k, int n);
+/* *index = the first index of the smallest |v[i] - target| over i < count, *dist = that
+   distance; count <= 0 gives index 0 and the distance of v[0] (v must hold one value). */
+VORTANE_API void stable_root(double *v, int count, double target, double *dist, int *index);
+/* #{i : angle_i <= theta and r_i >= R[n-k+1]} / k: the spectral measure estimate at theta from
+   the k - 1 largest moduli. Needs 2 <= k <= n + 1. */
+VORTANE_API double stable_mspect(double *x1, double *x2, int n, double theta, double *R, int k);
+/* R[n-k]^alpha #{i : angle_i <= theta and r_i >= R[n-k+1]} / n. Needs 2 <= k <= n. */
+VORTANE_API double stable_dspect(double *x1, double *x2, int n, double theta, double *R, int k, double alpha);
+/* Mean of block j (from 1) of size b: x[b(j-1) ... bj-1] summed in order, divided by b.
+   Needs b >= 1, j >= 1. */
+VORTANE_API double stable_aggre(double *x, int b, int j);
+/* Covariation of x1 on x2: with theta_i = 2 pi' i / 101 (pi' = 3.1415926535), the sum over
+   i = 0 ... 100 of (dspect(theta_{i+1}) - dspect(theta_i)) cos(theta_i) sg(sin theta_i)
+   |sin theta_i|^(alpha - 1), sg = -1 below 0 and +1 otherwise. For alpha < 1 the factor at
+   theta = 0 is infinite (the sum is then infinite or NaN). Needs 2 <= k <= n. */
+VORTANE_API double stable_cov(double *x1, double *x2, int n, double *R, int k, double alpha);
 
 VORTANE_END_DECLS
 

@@ -9,8 +9,5 @@
 // ifs
 
 // stable
-VORTANE_PENDING(stable_sm)
-VORTANE_PENDING(stable_test)
-VORTANE_PENDING(stable_cov)
 
 // image

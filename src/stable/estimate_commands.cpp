@@ -91,4 +91,52 @@ VORTANE_API int VRT_Koutrouvelis(void) {
   return 1;
 }
 
+VORTANE_API int VRT_stable_test(void) {
+  Command cmd("stable_test", " : ");
+  if (!cmd.inputs_exactly(2, "stable_test : you must give 2 input parameters\n")) return 0;
+  if (cmd.nout() > 2) return cmd.fail("stable_test : you must give at most 2 output parameters\n");
+  auto m_in = st::first_number(cmd, 0, "stable_test : The largest block size M must be a number\n");
+  if (!m_in) return 0;
+  auto in = st::vector_input(cmd, 1, "stable_test : The sample must be a numeric matrix\n",
+                             " stable_test : The dimension of the first input must be  n*1 or 1*n");
+  if (!in) return 0;
+  const int n = static_cast<int>(in->length());
+  if (!st::check_quantile_sample(cmd, in->data, n, "The sample")) return 0;
+  // Every block size must leave at least 11 block means.
+  const double m_trunc = std::trunc(*m_in);
+  const int m_max = n / st::kMinQuantileSample;
+  if (!(m_trunc >= 1 && m_trunc <= m_max))
+    return cmd.failf("stable_test : The largest block size M must be from 1 to %d (n / 11)\n", m_max);
+  const int M = static_cast<int>(m_trunc);
+
+  Outputs out(cmd);
+  double* est = out.real(M, 4);
+  double* sd = out.real(M, 4);
+  WorkArray<double> x = vortane::entry::work_copy(*in);
+  WorkArray<double> y(static_cast<std::size_t>(n));
+  if (!out || !x || !y) return cmd.malloc_error();
+  for (int b = 1; b <= M; ++b) {
+    const int K = n / b;
+    for (int j = 1; j <= K; ++j) y[j - 1] = stable_aggre(x.data(), b, j);
+    // The mean of the block means, taken in their order, as McCulloch takes the sample's.
+    const double mean = st::mean_of(y.data(), K);
+    const st::Quantiles q = st::sample_quantiles(y.data(), K);
+    if (st::no_spread(q))
+      return cmd.failf("stable_test : The means of blocks of %d values have no spread (equal 0.05 and 0.95 quantiles)\n",
+                       b);
+    const st::Estimate e = st::estimate(q, K, mean, true);
+    const int r = b - 1;
+    est[r] = e.alpha;
+    est[r + M] = e.beta;
+    est[r + 2 * M] = e.delta;
+    est[r + 3 * M] = e.c;
+    sd[r] = e.sd_alpha;
+    sd[r + M] = e.sd_beta;
+    sd[r + 2 * M] = e.sd_delta;
+    sd[r + 3 * M] = e.sd_c;
+  }
+  out.push();
+  return 1;
+}
+
 }  // extern "C"

@@ -211,13 +211,18 @@ const Doc kDocs[] = {
      "  sim_stable's beta). The location is the sample mean when alpha > 1, else delta.\n",
      "  alpha, beta, location, scale (four scalars)\n"},
     {"stable_sm", "stable laws", "spectral measure of bivariate stable data",
-     "  x1, x2  the two samples (vectors of n values)\n",
-     "  theta   100 angles (column)\n  gamma   [2nd] spectral measure estimate at them (column)\n"},
+     "  x1, x2  the two samples (vectors of the same length n >= 11, finite values)\n"
+     "  The margins' McCulloch exponents must agree within 0.1 (a constant margin takes the other's); the\n"
+     "  measure is estimated from the k - 1 largest moduli, k chosen by the tail index closest to that exponent.\n",
+     "  theta   100 angles 2 pi j / 100 (column)\n  gamma   [2nd] cumulative spectral measure at them (column)\n"},
     {"stable_test", "stable laws", "stability of a sample under aggregation",
-     "  M       largest block size\n  x       sample (vector)\n",
+     "  M       largest block size (truncated), 1 <= M <= n / 11\n  x       sample (vector of n finite values)\n"
+     "  Row b holds McCulloch's estimates (help McCulloch) on the means of blocks of b values; beta is 0\n"
+     "  where alpha is 2.\n",
      "  est     M x 4 estimates [alpha beta delta c], row b for block size b\n  sd      [2nd] M x 4 standard deviations\n"},
     {"stable_cov", "stable laws", "covariation of stable data",
-     "  x1, x2  the two samples (vectors)\n", "  cov     the covariation (scalar)\n"},
+     "  x1, x2  the two samples (vectors of the same length n >= 11, finite values), exponent at least 1\n",
+     "  cov     the covariation of x1 on x2 (scalar)\n"},
     {"holder2d", "images", "pointwise Hölder exponents of a grey-level image",
      "  image     real matrix\n  capacity  [optional] \"sum\" (default), \"var\", \"ecart\", \"min\", \"max\", \"iso\", \"riso\",\n"
      "            \"asym\", \"aplat\", \"contrast\", \"lognorm\", \"varlog\", \"rho\", \"pow\", \"logpow\",\n"

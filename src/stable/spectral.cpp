@@ -1,0 +1,118 @@
+// The spectral measure of a bivariate stable vector from its largest observations, and the
+// covariation computed from it.
+//
+// The direction of a stable vector, given that its modulus is large, follows its spectral
+// measure. Among n pairs, the k - 1 largest moduli (those at least R[n-k+1] in the ascending
+// moduli R) estimate it: the share of them whose angle is at most theta is the cumulative
+// spectral measure Gamma(theta). k comes from the tail: the tail index
+// log 2 / (log R[n-k+1] - log R[n-2k+1]) (the moduli's ratio between ranks k - 1 and 2k - 1 from
+// the top is about 2^(1/alpha)) is computed for every k = 3 ... n/2 - 1 and the k whose index
+// is closest to the exponent of the margins (McCulloch's estimate) is kept.
+//
+// The covariation of X1 on X2 is the integral of s1 sign(s2) |s2|^(alpha - 1) against the
+// spectral measure (s = (cos theta, sin theta)); it is summed over 101 sectors of the circle,
+// with the measure scaled to the moduli, R[n-k]^alpha #{...} / n.
+#include "stable/spectral.hpp"
+
+#include <cmath>
+
+#include "support/diagnostics.hpp"
+#include "support/work_array.hpp"
+#include "vortane/stable.h"
+
+namespace vortane::stable {
+
+int tail_count(double* R, int n, double alpha) noexcept {
+  const int count = n / 2 - 3;
+  WorkArray<double> a(static_cast<std::size_t>(count));
+  if (!a) return 0;
+  for (int q = 0; q < count; ++q) a[q] = stable_alpha(R, q + 3, n);
+  double dist = 0;
+  int index = 0;
+  stable_root(a.data(), count, alpha, &dist, &index);
+  return index + 3;
+}
+
+}  // namespace vortane::stable
+
+namespace {
+
+// #{i : angle_i <= theta and r_i >= rmin}.
+int sector_count(double* x1, double* x2, int n, double theta, double rmin) {
+  int count = 0;
+  for (int i = 0; i < n; ++i)
+    if (stable_arg(x1, x2, i) <= theta && stable_modu(x1, x2, i) >= rmin) ++count;
+  return count;
+}
+
+}  // namespace
+
+extern "C" {
+
+VORTANE_API double stable_modu(double* x1, double* x2, int i) { return std::sqrt(x1[i] * x1[i] + x2[i] * x2[i]); }
+
+VORTANE_API double stable_arg(double* x1, double* x2, int i) {
+  const double a = std::acos(x1[i] / stable_modu(x1, x2, i));
+  return x2[i] >= 0 ? a : 6.283185307 - a;
+}
+
+VORTANE_API double stable_alpha(double* R, int k, int n) {
+  if (R == nullptr || k < 2 || 2 * k - 1 > n) return vortane::diag::arguments_error("stable_alpha"), NAN;
+  return std::log(2.0) / (std::log(R[n - k + 1]) - std::log(R[n - 2 * k + 1]));
+}
+
+VORTANE_API void stable_root(double* v, int count, double target, double* dist, int* index) {
+  if (v == nullptr || dist == nullptr || index == nullptr) {
+    vortane::diag::arguments_error("stable_root");
+    return;
+  }
+  int best = 0;
+  double d = std::fabs(v[0] - target);
+  for (int i = 1; i < count; ++i) {
+    const double di = std::fabs(v[i] - target);
+    if (di < d) {
+      d = di;
+      best = i;
+    }
+  }
+  *index = best;
+  *dist = d;
+}
+
+VORTANE_API double stable_mspect(double* x1, double* x2, int n, double theta, double* R, int k) {
+  if (x1 == nullptr || x2 == nullptr || R == nullptr || k < 2 || k > n + 1)
+    return vortane::diag::arguments_error("stable_mspect"), NAN;
+  return static_cast<double>(sector_count(x1, x2, n, theta, R[n - k + 1])) / k;
+}
+
+VORTANE_API double stable_dspect(double* x1, double* x2, int n, double theta, double* R, int k, double alpha) {
+  if (x1 == nullptr || x2 == nullptr || R == nullptr || k < 2 || k > n)
+    return vortane::diag::arguments_error("stable_dspect"), NAN;
+  return std::pow(R[n - k], alpha) * sector_count(x1, x2, n, theta, R[n - k + 1]) / n;
+}
+
+VORTANE_API double stable_aggre(double* x, int b, int j) {
+  if (x == nullptr || b < 1 || j < 1) return vortane::diag::arguments_error("stable_aggre"), NAN;
+  const double* block = x + static_cast<std::size_t>(b) * static_cast<std::size_t>(j - 1);
+  double s = 0;
+  for (int i = 0; i < b; ++i) s += block[i];
+  return s / b;
+}
+
+VORTANE_API double stable_cov(double* x1, double* x2, int n, double* R, int k, double alpha) {
+  if (x1 == nullptr || x2 == nullptr || R == nullptr || k < 2 || k > n)
+    return vortane::diag::arguments_error("stable_cov"), NAN;
+  using vortane::stable::kPiAngles;
+  double sum = 0;
+  double next = stable_dspect(x1, x2, n, 0.0, R, k, alpha);
+  for (int i = 0; i <= 100; ++i) {
+    const double theta = 2 * kPiAngles * i / 101;
+    const double here = next;
+    next = stable_dspect(x1, x2, n, 2 * kPiAngles * (i + 1) / 101, R, k, alpha);
+    const double s = std::sin(theta);
+    sum += (next - here) * std::cos(theta) * (s < 0 ? -1.0 : 1.0) * std::pow(std::fabs(s), alpha - 1);
+  }
+  return sum;
+}
+
+}  // extern "C"
