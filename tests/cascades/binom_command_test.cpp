@@ -95,6 +95,9 @@ TEST_F(Binom, ClosedForms) {
   EXPECT_EQ(reyni.outputs[0], Value::row({-1, 0, 1}));
   // At q = 1 the generalized dimension is its limit, the information dimension (1 here).
   EXPECT_EQ(reyni.outputs[1], Value::row({1, 1, 1}));
+  auto tau_only = call("binom", {half, Value::string("Reyni"), Value::column({0, 1, 2})}, 1);
+  ASSERT_TRUE(tau_only.ok()) << error_of(tau_only);
+  EXPECT_EQ(tau_only.outputs, std::vector<Value>{reyni.outputs[0]});
   auto d1 = call("binom", {Value::scalar(0.3), Value::string("Reyni"), Value::scalar(1)}, 2);
   ASSERT_TRUE(d1.ok()) << error_of(d1);
   EXPECT_NEAR(d1.outputs[1].re[0], -(0.3 * std::log2(0.3) + 0.7 * std::log2(0.7)), 1e-15);
