@@ -104,11 +104,9 @@ void analyse(const double* x, int n, const filtre* const* f, double* const* y, i
       odd[u / 2] = x[t0 + u];
       ++u;
     }
-    const double* from = x + t0;
-    for (; u + 1 < inside_hi; u += 2) {
-      even[u / 2] = from[u];
-      odd[u / 2] = from[u + 1];
-    }
+    const long pairs = (inside_hi - u) / 2;
+    deinterleave(x + (t0 + u), even + u / 2, odd + u / 2, static_cast<std::size_t>(pairs));
+    u += 2 * pairs;
     for (; u < count; ++u) (u % 2 == 0 ? even : odd)[u / 2] = sample(x, t0 + u, n, per);
     for (int i = 0; i < nf; ++i) {
       const filtre& g = *f[i];

@@ -137,4 +137,64 @@ void correlate_lanes(const double* c, int T, const double* buf, int s, double* o
   }
 }
 
+VORTANE_CLONES
+void deinterleave(const double* from, double* even, double* odd, std::size_t pairs) noexcept {
+  std::size_t p = 0;
+  for (; p + 4 <= pairs; p += 4) {
+    const v4 a = VORTANE_LOAD4(from + 2 * p), b = VORTANE_LOAD4(from + 2 * p + 4);
+    VORTANE_STORE4(even + p, __builtin_shufflevector(a, b, 0, 2, 4, 6));
+    VORTANE_STORE4(odd + p, __builtin_shufflevector(a, b, 1, 3, 5, 7));
+  }
+  for (; p < pairs; ++p) {
+    even[p] = from[2 * p];
+    odd[p] = from[2 * p + 1];
+  }
+}
+
+namespace {
+
+// sum_t c[t] s[k + t], from 0, for eight outputs k ... k + 7 in two vectors.
+__attribute__((always_inline)) inline void sum8(const double* c, const double* s, int T, std::size_t k, v4& lo,
+                                                v4& hi) noexcept {
+  lo = v4{0, 0, 0, 0};
+  hi = lo;
+  for (int t = 0; t < T; ++t) {
+    const v4 cv = {c[t], c[t], c[t], c[t]};
+    lo = lo + cv * VORTANE_LOAD4(s + k + t);
+    hi = hi + cv * VORTANE_LOAD4(s + k + t + 4);
+  }
+}
+
+inline double sum1(const double* c, const double* s, int T, std::size_t k) noexcept {
+  double acc = 0.0;
+  for (int t = 0; t < T; ++t) acc = acc + c[t] * s[k + t];
+  return acc;
+}
+
+}  // namespace
+
+VORTANE_CLONES
+void synthesise_pairs(const PhasePair& q, double* out, std::size_t K) noexcept {
+  std::size_t k = 0;
+  for (; k + 8 <= K; k += 8) {
+    v4 r[2][2];
+    for (int e = 0; e < 2; ++e) {
+      v4 glo, ghi, hlo, hhi;
+      sum8(q.gc[e], q.gs[e], q.gT[e], k, glo, ghi);
+      sum8(q.hc[e], q.hs[e], q.hT[e], k, hlo, hhi);
+      r[e][0] = glo + hlo;
+      r[e][1] = ghi + hhi;
+    }
+    double* y = out + 2 * k;
+    for (int half = 0; half < 2; ++half) {
+      VORTANE_STORE4(y + 8 * half, __builtin_shufflevector(r[0][half], r[1][half], 0, 4, 1, 5));
+      VORTANE_STORE4(y + 8 * half + 4, __builtin_shufflevector(r[0][half], r[1][half], 2, 6, 3, 7));
+    }
+  }
+  for (; k < K; ++k)
+    for (int e = 0; e < 2; ++e)
+      out[2 * k + static_cast<std::size_t>(e)] =
+          sum1(q.gc[e], q.gs[e], q.gT[e], k) + sum1(q.hc[e], q.hs[e], q.hT[e], k);
+}
+
 }  // namespace vortane::wavelets

@@ -26,4 +26,20 @@ void correlate_run(const double* c, const double* x, int T, double* y, std::ptrd
 void correlate_lanes(const double* c, int T, const double* buf, int s, double* out, std::ptrdiff_t ostride,
                      std::size_t K, int lanes, bool add) noexcept;
 
+// even[p] = from[2p], odd[p] = from[2p + 1] for p = 0 ... pairs-1.
+void deinterleave(const double* from, double* even, double* odd, std::size_t pairs) noexcept;
+
+// One synthesis step, both phases: for i = 0 ... K-1,
+//   out[2i + e] = (sum_t gc[e][t] gs[e][i + t]) + (sum_t hc[e][t] hs[e][i + t]),  e = 0, 1,
+// the detail sum (g) first, then the approximation sum (h) added to it.
+struct PhasePair {
+  const double* gc[2];
+  const double* gs[2];
+  int gT[2];
+  const double* hc[2];
+  const double* hs[2];
+  int hT[2];
+};
+void synthesise_pairs(const PhasePair& q, double* out, std::size_t K) noexcept;
+
 }  // namespace vortane::wavelets

@@ -26,6 +26,7 @@
 #include "support/diagnostics.hpp"
 #include "support/work_array.hpp"
 #include "wavelets/filtering.hpp"
+#include "wavelets/kernels.hpp"
 #include "wavelets/sizes.hpp"
 #include "vortane/wavelets.h"
 
@@ -33,17 +34,40 @@ namespace {
 
 using namespace vortane::wavelets;
 
-// Sample 2i + e of a finer level of size limit from the details d and approximation s (M values).
+// One phase sum at output i over a level of M values, through per at the borders.
+double phase_sum(const Phase& p, const double* v, int M, long i, WT_per_fn per) {
+  double acc = 0.0;
+  for (int t = 0; t < p.count; ++t) {
+    const long r = i + p.lo + t;
+    acc = acc + p.coef[t] * (r >= 0 && r < M ? v[r] : v[per(static_cast<int>(r), M)]);
+  }
+  return acc;
+}
+
+// Samples 2i + e < limit of the finer level from the details d and the approximation s (M values
+// each): the detail sum, then the approximation sum added. Outputs whose windows all lie inside
+// the level run through the vector loop, both phases at once; the others read through per.
 void synthesise_level(const double* s, const double* d, int M, const Phase (&hp)[2], const Phase (&gp)[2],
                       double* target, long limit, WT_per_fn per) {
-  for (int e = 0; e < 2; ++e) {
-    const long count = std::min<long>(M, (limit - e + 1) / 2);
-    if (count <= 0) continue;
-    correlate_periodic(d, M, gp[e].coef, gp[e].lo, gp[e].count, target + e, 2, static_cast<std::size_t>(count), false,
-                       per);
-    correlate_periodic(s, M, hp[e].coef, hp[e].lo, hp[e].count, target + e, 2, static_cast<std::size_t>(count), true,
-                       per);
+  const long count[2] = {std::min<long>(M, (limit + 1) / 2), std::min<long>(M, limit / 2)};
+  long first = 0, last = count[1];
+  for (const Phase* p : {&hp[0], &hp[1], &gp[0], &gp[1]}) {
+    if (p->count == 0) continue;
+    first = std::max(first, -static_cast<long>(p->lo));
+    last = std::min(last, static_cast<long>(M) - p->lo - p->count + 1);
   }
+  auto border = [&](long i) {
+    for (int e = 0; e < 2; ++e)
+      if (i < count[e]) target[2 * i + e] = phase_sum(gp[e], d, M, i, per) + phase_sum(hp[e], s, M, i, per);
+  };
+  for (long i = 0; i < std::min(first, count[0]); ++i) border(i);
+  if (last > first) {
+    auto at = [&](const Phase& p, const double* v) { return p.count == 0 ? v : v + (first + p.lo); };
+    const PhasePair q{{gp[0].coef, gp[1].coef}, {at(gp[0], d), at(gp[1], d)}, {gp[0].count, gp[1].count},
+                      {hp[0].coef, hp[1].coef}, {at(hp[0], s), at(hp[1], s)}, {hp[0].count, hp[1].count}};
+    synthesise_pairs(q, target + 2 * first, static_cast<std::size_t>(last - first));
+  }
+  for (long i = std::max(first, last); i < count[0]; ++i) border(i);
 }
 
 // y[e + 2i] = (or +=) the phase sum for i < n: FiltrageInverse as a whole.
