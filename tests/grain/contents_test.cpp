@@ -272,6 +272,8 @@ TEST(Borders, MirrorAndPeriodicOnTheImplicitGrid) {
   EXPECT_NEAR(MFAM_mu_eta_b_x(N, nullptr, mu.get(), h, 0, 1, 0.2 * h, 2, 1), 0.3 * 2 + 0.7 * 1, 1e-12);
   // [1 - 0.5 h, 1 + 0.5 h]: half of cell 7, then half of its mirror image cell 6.
   EXPECT_NEAR(MFAM_mu_eta_b_x(N, nullptr, mu.get(), h, 0, 1, 1.0, 2, 1), 0.5 * 8 + 0.5 * 7, 1e-12);
+  // Overhanging both ends: mirrored on the left, the right overhang at the last cell's density.
+  EXPECT_NEAR(MFAM_mu_eta_b_x(N, nullptr, mu.get(), 1 + h, 0, 1, 0.5, 2, 1), 0.5 * 2 + 36 + 0.5 * 8, 1e-12);
   // Periodic: the overhang is read from the other end.
   CaptureStderr();
   EXPECT_NEAR(MFAM_mu_eta_b_x(N, nullptr, mu.get(), h, 0, 1, 0.2 * h, 2, 2), 0.3 * 8 + 0.7 * 1, 1e-12);
