@@ -80,7 +80,8 @@ constexpr int kSubsample = 16384;
 
 // The windowed selection of the five quantile ranks of x[0 ... n-1], read only; false when a
 // rank is not inside its window (or memory is short) and the caller must select in a copy.
-bool windowed_quantiles(const double* x, int n, const int (&idx)[5], double (&value)[5]) noexcept {
+__attribute__((target_clones("avx2", "default"))) bool windowed_quantiles(const double* x, int n, const int (&idx)[5],
+                                                                         double (&value)[5]) noexcept {
   WorkArray<double> sub(kSubsample);
   if (!sub) return false;
   const double stride = double(n) / kSubsample;
@@ -114,24 +115,25 @@ bool windowed_quantiles(const double* x, int n, const int (&idx)[5], double (&va
   WorkArray<double> gathered(static_cast<std::size_t>(total));
   if (!gathered) return false;
   // One pass, by blocks: each value's place among the pivots (the number of pivots at most
-  // the value) and the count at or above each pivot, in loops over the block that the compiler
-  // vectorises; then the values at odd places, the windows, are kept.
+  // the value) and the count at or above each pivot, four values at a time (the function is
+  // also built for AVX2, chosen at load time where the processor has it); then the values at
+  // odd places, the windows, are kept.
   constexpr int kBlock = 256;
-  typedef double Pair __attribute__((vector_size(16)));
-  typedef long Mask __attribute__((vector_size(16)));
+  typedef double Pair __attribute__((vector_size(32)));
+  typedef long Mask __attribute__((vector_size(32)));
   Mask at_or_above_pairs[10] = {};
   Pair pk[10];
-  for (int k = 0; k < 10; ++k) pk[k] = Pair{pivot[k], pivot[k]};
+  for (int k = 0; k < 10; ++k) pk[k] = Pair{pivot[k], pivot[k], pivot[k], pivot[k]};
   long at_or_above[10] = {};
   long place[kBlock];
   for (int b0 = 0; b0 < n; b0 += kBlock) {
     const int m = std::min(kBlock, n - b0);
     const double* xb = x + b0;
     int e = 0;
-    for (; e + 2 <= m; e += 2) {
+    for (; e + 4 <= m; e += 4) {
       Pair v;
       std::memcpy(&v, xb + e, sizeof v);
-      Mask pl = {0, 0};
+      Mask pl = {0, 0, 0, 0};
       for (int k = 0; k < 10; ++k) {
         const Mask ge = v >= pk[k];  // -1 where true
         pl -= ge;
@@ -139,6 +141,8 @@ bool windowed_quantiles(const double* x, int n, const int (&idx)[5], double (&va
       }
       place[e] = pl[0];
       place[e + 1] = pl[1];
+      place[e + 2] = pl[2];
+      place[e + 3] = pl[3];
     }
     for (; e < m; ++e) {
       long pl = 0;
@@ -156,7 +160,8 @@ bool windowed_quantiles(const double* x, int n, const int (&idx)[5], double (&va
         ++fill[j];
       }
   }
-  for (int k = 0; k < 10; ++k) at_or_above[k] += at_or_above_pairs[k][0] + at_or_above_pairs[k][1];
+  for (int k = 0; k < 10; ++k)
+    at_or_above[k] += at_or_above_pairs[k][0] + at_or_above_pairs[k][1] + at_or_above_pairs[k][2] + at_or_above_pairs[k][3];
   // Values at place k: those at or above pivot k - 1 but not pivot k.
   long hist[11];
   for (int k = 0; k <= 10; ++k) hist[k] = (k == 0 ? n : at_or_above[k - 1]) - (k == 10 ? 0 : at_or_above[k]);
