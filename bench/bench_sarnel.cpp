@@ -1,5 +1,7 @@
-// Speed of the sarnel program: starting it and running one line (fork/exec of `sarnel -e`),
-// and the cost of one command call through the host against copying its data once.
+// Speed of the sarnel program: starting it and running one line (fork/exec of `sarnel -e`), a
+// long block piped to an interactive session against the same block as a script, growing a
+// list and a matrix in a loop, and the cost of one command call through the host against
+// copying its data once.
 //
 // The program is found beside this benchmark's build folder (../host/sarnel), or at the path
 // in the SARNEL_PROGRAM environment variable.
@@ -29,8 +31,9 @@ std::string program_path() {
   return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "host" / "sarnel").string();
 }
 
-// Runs the program with these arguments, its output thrown away; returns its exit status.
-int run(const std::vector<std::string>& args) {
+// Runs the program with these arguments (and this file as its input), its output thrown away;
+// returns its exit status.
+int run(const std::vector<std::string>& args, const std::string& input = "/dev/null") {
   static const std::string path = program_path();
   std::vector<std::string> all{path};
   all.insert(all.end(), args.begin(), args.end());
@@ -39,7 +42,7 @@ int run(const std::vector<std::string>& args) {
   argv.push_back(nullptr);
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 0, input.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
@@ -61,6 +64,49 @@ void BM_StartAndRunOneCommand(benchmark::State& state) {
     if (run({"-e", "[hx, hu] = bbch(0:4, [0 1 0.5 1.5 0])"}) != 0) state.SkipWithError("the program failed");
 }
 BENCHMARK(BM_StartAndRunOneCommand)->Unit(benchmark::kMillisecond);
+
+// A for block of 16000 lines, written once to a temporary file.
+const std::string& block_file() {
+  static const std::string path = [] {
+    const auto p = std::filesystem::temp_directory_path() / ("bench_sarnel_block_" + std::to_string(::getpid()) + ".srn");
+    std::string text = "s = 0;\nfor k = 1:1\n";
+    for (int i = 0; i < 16000; ++i) text += "  s = s + 1;\n";
+    text += "end\nif s ~= 16000, exit(1); end\n";
+    FILE* f = std::fopen(p.c_str(), "w");
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+    return p.string();
+  }();
+  return path;
+}
+
+void BM_BlockAsScript(benchmark::State& state) {
+  for (auto _ : state)
+    if (run({block_file()}) != 0) state.SkipWithError("the program failed");
+}
+BENCHMARK(BM_BlockAsScript)->Unit(benchmark::kMillisecond);
+
+// The same block piped to an interactive session (sarnel -i < block).
+void BM_BlockPipedInteractive(benchmark::State& state) {
+  for (auto _ : state)
+    if (run({"-i"}, block_file()) != 0) state.SkipWithError("the program failed");
+}
+BENCHMARK(BM_BlockPipedInteractive)->Unit(benchmark::kMillisecond);
+
+// 10^5 appends to a list, then to a matrix, in a loop (start-up included: see BM_StartAndAssign).
+void BM_ListAppends(benchmark::State& state) {
+  for (auto _ : state)
+    if (run({"-e", "l = {}; for k = 1:100000, l{k} = k; end, if length(l) ~= 100000, exit(1); end"}) != 0)
+      state.SkipWithError("the program failed");
+}
+BENCHMARK(BM_ListAppends)->Unit(benchmark::kMillisecond);
+
+void BM_MatrixAppends(benchmark::State& state) {
+  for (auto _ : state)
+    if (run({"-e", "x = []; for k = 1:100000, x(k) = k; end, if sum(x) ~= 5000050000, exit(1); end"}) != 0)
+      state.SkipWithError("the program failed");
+}
+BENCHMARK(BM_MatrixAppends)->Unit(benchmark::kMillisecond);
 
 // One bbch call on n concave points (the hull keeps them all: one slope pass), through the host.
 void BM_HostCall(benchmark::State& state) {

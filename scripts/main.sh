@@ -5,7 +5,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+source "$root/scripts/config.sh"
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${normal_options[@]}" >/dev/null
 cmake --build "$root/build" --target vortane sarnel_program
 cd "$root"
 "$root/build/host/sarnel" examples/main.srn "${1:-out}"

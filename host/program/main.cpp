@@ -1,9 +1,15 @@
 // The sarnel program: runs scripts, one-line statements or an interactive session of the
 // sarnel language on top of the stand-in host and the library.
 #include <malloc.h>
+#include <signal.h>
 #include <unistd.h>
 
+#ifdef SARNEL_HAVE_LIBEDIT
+#include <editline/readline.h>
+#endif
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -23,27 +29,125 @@ int finish(Status s, const Interpreter& in) {
   return s == Status::Ok ? 0 : 1;
 }
 
-int interactive(Interpreter& in, bool prompt) {
-  std::string pending, line;
+// Set by Ctrl-C; at the prompt it abandons the line being typed.
+volatile sig_atomic_t g_sigint = 0;
+
+// Ctrl-C stops the running statement; the session goes on at the prompt.
+void on_interrupt(int) {
+  g_sigint = 1;
+  sarnel::lang::interrupt();
+}
+
+#ifdef SARNEL_HAVE_LIBEDIT
+bool g_line_abandoned = false;
+
+// The line editor's reading of one key: a Ctrl-C (a read interrupted by the signal) ends the
+// line, which is then thrown away.
+int read_key(FILE*) {
   while (true) {
-    if (prompt) {
-      std::fputs(pending.empty() ? "sarnel> " : "   ...> ", stdout);
-      std::fflush(stdout);
+    unsigned char c = 0;
+    const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+    if (n == 1) return c;
+    if (n < 0 && errno == EINTR) {
+      if (!g_sigint) continue;
+      g_sigint = 0;
+      g_line_abandoned = true;
+      return '\n';
     }
-    if (!std::getline(std::cin, line)) break;
+    return EOF;
+  }
+}
+#endif
+
+// One line of input, without its line break; false at the end of the input. On a terminal
+// the line is read with line editing and kept in the history. abandoned: Ctrl-C threw the
+// line away.
+bool read_line(bool terminal, const char* prompt, std::string& line, bool& abandoned) {
+  abandoned = false;
+#ifdef SARNEL_HAVE_LIBEDIT
+  if (terminal) {
+    g_line_abandoned = false;
+    char* text = readline(prompt);
+    if (!text) return false;
+    line = text;
+    std::free(text);
+    abandoned = g_line_abandoned;
+    if (!abandoned && line.find_first_not_of(" \t") != std::string::npos) add_history(line.c_str());
+    return true;
+  }
+#endif
+  if (terminal) {
+    std::fputs(prompt, stdout);
+    std::fflush(stdout);
+  }
+  return static_cast<bool>(std::getline(std::cin, line));
+}
+
+std::string history_path() {
+  const char* home = std::getenv("HOME");
+  return home && *home ? std::string(home) + "/.sarnel_history" : std::string();
+}
+
+// Statements are gathered line by line until every block and bracket they open is closed, and
+// run then; line numbers in messages count the lines of the whole session.
+int interactive(Interpreter& in, bool terminal) {
+  struct sigaction sa {};
+  sa.sa_handler = on_interrupt;
+  sigemptyset(&sa.sa_mask);
+  // Reads of piped input resume after the signal; the line editor's reads are interrupted, so
+  // that Ctrl-C at the prompt abandons the line.
+  sa.sa_flags = SA_RESTART;
+#ifdef SARNEL_HAVE_LIBEDIT
+  if (terminal) sa.sa_flags = 0;
+#endif
+  sigaction(SIGINT, &sa, nullptr);
+#ifdef SARNEL_HAVE_LIBEDIT
+  const std::string history = terminal ? history_path() : std::string();
+  if (terminal) {
+    rl_catch_signals = 0;
+    rl_getc_function = read_key;
+    using_history();
+    stifle_history(1000);
+    if (!history.empty()) read_history(history.c_str());
+  }
+#endif
+  sarnel::lang::StatementGauge gauge;
+  std::string pending, line;
+  int line_number = 0, first_line = 1;
+  int code = 0;
+  while (true) {
+    bool abandoned = false;
+    if (!read_line(terminal, pending.empty() ? "sarnel> " : "   ...> ", line, abandoned)) break;
+    ++line_number;
+    if (abandoned) {
+      pending.clear();
+      gauge.reset();
+      continue;
+    }
+    if (pending.empty()) first_line = line_number;
     pending += line;
     pending += '\n';
-    const Status s = in.run(pending, "<input>", true);
+    gauge.feed(line);
+    if (gauge.open()) continue;
+    const Status s = in.run(pending, "<input>", true, first_line);
     if (s == Status::Incomplete) continue;
     pending.clear();
-    if (s == Status::Exit) return in.exit_code();
+    gauge.reset();
+    if (s == Status::Exit) {
+      code = in.exit_code();
+      break;
+    }
   }
   if (!pending.empty()) {
-    std::fputs("<input>: error: the input ended inside a statement\n", stderr);
-    return 1;
+    // The input ended inside a statement: the parser says where.
+    const Status s = in.run(pending, "<input>", false, first_line);
+    code = s == Status::Exit ? in.exit_code() : s == Status::Ok ? code : 1;
   }
-  if (prompt) std::fputs("\n", stdout);
-  return 0;
+#ifdef SARNEL_HAVE_LIBEDIT
+  if (!history.empty()) write_history(history.c_str());
+#endif
+  if (terminal) std::fputs("\n", stdout);
+  return code;
 }
 
 }  // namespace
@@ -54,14 +158,14 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 1 << 30);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   std::string library, code, script;
-  bool have_code = false, force_interactive = false;
+  bool have_code = false, force_interactive = false, help = false;
   std::vector<std::string> args;
   int k = 1;
   for (; k < argc; ++k) {
     const std::string a = argv[k];
     if (a == "-h" || a == "--help") {
-      std::fputs(sarnel::lang::usage_text().c_str(), stdout);
-      return 0;
+      help = true;
+      continue;
     }
     if (a == "-i") {
       force_interactive = true;
@@ -91,6 +195,11 @@ int main(int argc, char** argv) {
   for (; k < argc; ++k) args.emplace_back(argv[k]);
 
   Interpreter in(library);
+  if (help) {
+    // The commands' states as the library gives them.
+    std::fputs(sarnel::lang::usage_text([&in](int number) { return in.command_state(number); }).c_str(), stdout);
+    return 0;
+  }
   in.set_args(args);
   if (have_code) return finish(in.run(code, "<-e>"), in);
   if (!script.empty() && script != "-") {

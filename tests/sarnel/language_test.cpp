@@ -81,6 +81,48 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"k = 0; while k < 10, k = k + 3; if k == 6, break; end, end, disp(k)", "6\n"},
                       Case{"x = 2; if x > 3, disp('big'); elseif x > 1, disp('middle'); else, disp('small'); end", "middle\n"}));
 
+INSTANTIATE_TEST_SUITE_P(
+    Displays, Values,
+    ::testing::Values(Case{"disp(5000050000)", "5000050000\n"},  // whole numbers in full
+                      Case{"disp([0/0 1/0 -1/0])", "    NaN    Inf   -Inf\n"},
+                      Case{"printf('%f|%5.1f|%-4g|\\n', 0/0, -1/0, 1/0)", "NaN| -Inf|Inf |\n"},
+                      Case{"x = 5;\nx\nwho", "x = 5\nargs  x\n"},  // a bare name shows itself and makes no ans
+                      Case{"if \"\", disp(1), else, disp(0), end; if 'a', disp(1), end", "0\n1\n"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Syntax, Values,
+    ::testing::Values(Case{"x = 1; % a comment\ny = 2; // another\n# and a third\ndisp(x + y)", "3\n"},
+                      Case{"disp([true false])", "   1   0\n"},
+                      Case{"z = (1 + 2i) * (3 - 1i); printf('%g %g\\n', real(z), imag(z)); disp(abs(3 + 4i))", "5 5\n5\n"},
+                      Case{"z = [1 2i]; disp(z == [1 2i]); disp(2j / 1i)", "   1   1\n2 + 0i\n"},
+                      Case{"x = 1:5; x(2) = []; disp(x); x([1 end]) = []; disp(x)", "   1   3   4   5\n   3   4\n"},
+                      Case{"x = (1:3)'; x(1) = []; disp(size(x))", "   2   1\n"},  // a column stays a column
+                      Case{"m = [1 2 3; 4 5 6]; m(:, 2) = []; disp(m); m(1, :) = []; disp(m)", "   1   3\n   4   6\n   4   6\n"},
+                      Case{"l = {1, 'a', 3}; l(2) = []; disp(length(l)); disp(l{2})", "2\n3\n"},
+                      Case{"[s, p] = sp(3, 4); printf('%g %g\\n', s, p); disp(fact(5))\n"
+                           "function [a, b] = sp(x, y)\n  a = x + y;\n  b = x * y;\nend\n"
+                           "function r = fact(n)\n  if n <= 1\n    r = 1;\n    return\n  end\n  r = n * fact(n - 1);\nend\n",
+                           "7 12\n120\n"},
+                      Case{"x = 1; f(); disp(x)\nfunction f()\n  x = 2;\nend", "1\n"},  // a function's variables are its own
+                      Case{"x = 1; y = 2; clear x; who; clear; who", "args  y\nargs\n"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Functions, Values,
+    ::testing::Values(Case{"[s, i] = sort([3 1 2 0/0 1]); disp(s); disp(i)", "     1     1     2     3   NaN\n   2   5   3   1   4\n"},
+                      Case{"disp(sort([3 1 2], 'descend')); disp(sort([3 1; 1 2]))", "   3   2   1\n   1   1\n   3   2\n"},
+                      Case{"disp(find([0 1 0 1])); disp(size(find([0; 2; 3])))", "   2   4\n   2   1\n"},
+                      Case{"disp(cumsum([1 2 3])); disp(diff([1 4 9 16])); disp(diff([1 2; 4 8]))", "   1   3   6\n   3   5   7\n   3   6\n"},
+                      Case{"disp(mod([-1 5 7], 3)); disp(mod(-7, -3)); disp(mod(5, 0))", "   2   2   1\n-1\n5\n"},
+                      Case{"disp(reshape(1:6, 2, 3)); disp(size(reshape(1:6, [3 2])))", "   1   3   5\n   2   4   6\n   3   2\n"},
+                      Case{"disp(eye(2)); disp(eye(2, 3))", "   1   0\n   0   1\n   1   0   0\n   0   1   0\n"},
+                      Case{"disp(linspace(0, 1, 3)); disp(logspace(0, 2, 3)); disp(length(logspace(0, 1)))", "     0   0.5     1\n     1    10   100\n50\n"},
+                      Case{"disp(mean([1 2; 3 6])); printf('%.6f %g\\n', std([1 2 3 4]), std(5))", "   2   4\n1.290994 0\n"},
+                      // rand and randn on the library's generator: a seed reproduces them.
+                      Case{"rand('seed', 7); a = [rand(1, 3) randn(1, 2)]; rand('seed', 7); b = [rand(1, 3) randn(1, 2)];\n"
+                           "disp(all(a == b)); r = rand(200, 1); disp(all(r >= 0 & r < 1)); disp(size(randn(2, 3)))",
+                           "1\n1\n   2   3\n"},
+                      Case{"t = sprintf('%2000d|', 5); s = sprintf('<%s>', [t t]); printf('%d %d\\n', length(t), length(s))", "2001 4004\n"}));
+
 TEST(Display, AssignmentsShowUnlessSilenced) {
   const auto r = run_code("a = 1\nb = 2;\n[1 2]\n");
   EXPECT_EQ(r.out, "a = 1\nans =\n   1   2\n");
@@ -125,7 +167,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"x = 1 2", "expected the end of the statement"},
                       ErrorCase{"[a, b] = 3", "only a call of a function or command gives several outputs"},
                       ErrorCase{"[a, b, c] = size(1)", "gives 2 value(s) for 3 name(s)"},
-                      ErrorCase{"error('stop %d', 4)", "<-e>:1: error: stop 4"}));
+                      ErrorCase{"error('stop %d', 4)", "<-e>:1: error: stop 4"},
+                      ErrorCase{"x = {1,2}; x{3}", "index 3 is out of bounds (the list has 2 items)"},
+                      ErrorCase{"!\"a\"", "operator ! needs a numeric operand, not a string"},
+                      ErrorCase{"zeros(1,4e8)", "zeros: a 1x400000000 matrix is beyond the 100000000 elements a value may hold"},
+                      ErrorCase{"x = 1:1e-8:2", "a range of 100000001 elements is beyond the 100000000 elements"},
+                      ErrorCase{"x = 1;\ncontinue", "<-e>:2: error: 'continue' outside a loop"},
+                      ErrorCase{"printf(\"%5-3d|\\n\", 5)", "printf: malformed conversion '%5-3d'"},
+                      ErrorCase{"x = f(1, 2)\nfunction y = f(a)\n  y = a;\nend", "<-e>:1: error: f: takes 1 argument(s), not 2"},
+                      ErrorCase{"x = f()\nfunction y = f()\nend", "f: output 'y' was not set"},
+                      ErrorCase{"x = f(1)\nfunction y = f(n)\n  y = f(n + 1);\nend", "f: calls nested more than 256 deep"},
+                      ErrorCase{"if 1\nfunction f()\nend\nend", "a function is defined only at the top level"},
+                      ErrorCase{"m = [1 2; 3 4]; m(1, 1) = []", "deleting from a matrix needs ':' as one of its two indices"},
+                      ErrorCase{"x = 1 + 2i; x(1) = 3", "indexed assignment works on real matrices only"}));
 
 TEST(Errors, DeepNestingIsRefusedNotACrash) {
   const std::string parens = "x = " + std::string(5000, '(') + "1" + std::string(5000, ')');

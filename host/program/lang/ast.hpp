@@ -18,6 +18,7 @@ struct Expr {
   EK kind;
   int line = 0;
   double number = 0;
+  bool imaginary = false;                // Number: the literal is number times i
   std::string text;                      // string literal, identifier, operator
   std::vector<ExprP> args;               // operands; Index/Brace: base then indices;
                                          // Range: start, stop, optional step
@@ -34,7 +35,9 @@ struct Target {
   int line = 0;
 };
 
-enum class SK { Expr, Assign, If, For, While, Break, Continue };
+enum class SK { Expr, Assign, If, For, While, Break, Continue, Return, Function };
+
+struct Function;
 
 struct Stmt {
   SK kind = SK::Expr;
@@ -45,6 +48,15 @@ struct Stmt {
   std::vector<ExprP> conditions;     // If: one per branch (null for else)
   std::vector<std::vector<Stmt>> bodies;  // If: one per branch; For/While: one
   std::string var;                   // For
+  std::shared_ptr<Function> function;  // Function: the definition
+};
+
+// A function defined in a script: function [a, b] = name(x, y) ... end
+struct Function {
+  std::string name;
+  std::vector<std::string> params, outputs;
+  std::vector<Stmt> body;
+  int line = 0;
 };
 
 struct ParseError : std::runtime_error {
@@ -53,6 +65,7 @@ struct ParseError : std::runtime_error {
   ParseError(const std::string& m, int l, bool e) : std::runtime_error(m), line(l), at_end(e) {}
 };
 
-std::vector<Stmt> parse(std::string_view source);
+// first_line: the number of the text's first line, for messages.
+std::vector<Stmt> parse(std::string_view source, int first_line = 1);
 
 }  // namespace sarnel::lang

@@ -2,10 +2,14 @@
 // text output and formatting, files, plots and help.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "internal.hpp"
 
@@ -174,34 +178,253 @@ Args extreme(const Args& a, int nout, const char* fn, bool largest) {
 Args fn_max(Context&, const Args& a, int nout) { return extreme(a, nout, "max", true); }
 Args fn_min(Context&, const Args& a, int nout) { return extreme(a, nout, "min", false); }
 
-int dimension(const Ref& v, const char* fn, int position) {
+// A size argument: a whole number >= 0 (the element cap is checked on the whole shape).
+double dimension(const Ref& v, const char* fn, int position) {
   const double d = scalar_arg(v, fn, position);
-  if (!(d >= 0) || d != std::floor(d) || d > 1e8) throw LangError(std::string(fn) + ": sizes must be whole numbers >= 0");
-  return static_cast<int>(d);
+  if (!(d >= 0) || d != std::floor(d)) throw LangError(std::string(fn) + ": sizes must be whole numbers >= 0");
+  return d;
+}
+
+// Rows and columns of a shape, within the elements a value may hold.
+void check_shape(double r, double c, const char* fn) {
+  if (r * c > kMaxElements || r > 2147483647.0 || c > 2147483647.0)
+    throw LangError(std::string(fn) + ": a " + format_number(r) + "x" + format_number(c) + " matrix is beyond the " +
+                    format_number(kMaxElements) + " elements a value may hold");
+}
+
+// The shape of zeros(n), zeros(r, c) and the like.
+std::pair<int, int> shape_args(const Args& a, std::size_t from, const char* fn) {
+  const double r = a.size() > from ? dimension(a[from], fn, static_cast<int>(from) + 1) : 1;
+  const double c = a.size() > from + 1 ? dimension(a[from + 1], fn, static_cast<int>(from) + 2) : a.size() > from ? r : 1;
+  check_shape(r, c, fn);
+  return {static_cast<int>(r), static_cast<int>(c)};
 }
 
 Args filled(const Args& a, const char* fn, double value) {
   count(a, 1, 2, fn);
-  const int r = dimension(a[0], fn, 1);
-  const int c = a.size() == 2 ? dimension(a[1], fn, 2) : r;
-  if (static_cast<double>(r) * c > 1e8) throw LangError(std::string(fn) + ": too many elements");
+  const auto [r, c] = shape_args(a, 0, fn);
   return one(make_matrix(r, c, std::vector<double>(static_cast<std::size_t>(r) * c, value)));
 }
 Args fn_zeros(Context&, const Args& a, int) { return filled(a, "zeros", 0.0); }
 Args fn_ones(Context&, const Args& a, int) { return filled(a, "ones", 1.0); }
 
-Args fn_linspace(Context&, const Args& a, int) {
-  count(a, 2, 3, "linspace");
-  const double lo = scalar_arg(a[0], "linspace", 1), hi = scalar_arg(a[1], "linspace", 2);
-  const int n = a.size() == 3 ? dimension(a[2], "linspace", 3) : 100;
+Args fn_eye(Context&, const Args& a, int) {
+  count(a, 1, 2, "eye");
+  const auto [r, c] = shape_args(a, 0, "eye");
+  std::vector<double> v(static_cast<std::size_t>(r) * c, 0.0);
+  for (int k = 0; k < std::min(r, c); ++k) v[static_cast<std::size_t>(k) * (static_cast<std::size_t>(r) + 1)] = 1.0;
+  return one(make_matrix(r, c, std::move(v)));
+}
+
+std::vector<double> spaced(const Args& a, const char* fn, int fallback) {
+  count(a, 2, 3, fn);
+  const double lo = scalar_arg(a[0], fn, 1), hi = scalar_arg(a[1], fn, 2);
+  const double count_n = a.size() == 3 ? dimension(a[2], fn, 3) : fallback;
+  check_shape(1, count_n, fn);
+  const int n = static_cast<int>(count_n);
   std::vector<double> v(static_cast<std::size_t>(n));
   for (int k = 0; k < n; ++k) v[static_cast<std::size_t>(k)] = n == 1 ? hi : lo + (hi - lo) * k / (n - 1);
+  return v;
+}
+
+Args fn_linspace(Context&, const Args& a, int) {
+  auto v = spaced(a, "linspace", 100);
+  const int n = static_cast<int>(v.size());
   return one(make_matrix(1, n, std::move(v)));
+}
+
+Args fn_logspace(Context&, const Args& a, int) {
+  auto v = spaced(a, "logspace", 50);
+  for (double& x : v) x = std::pow(10.0, x);
+  const int n = static_cast<int>(v.size());
+  return one(make_matrix(1, n, std::move(v)));
+}
+
+// rand and randn draw from the library's own generator, so that a seed given with
+// rand('seed', s) reproduces them and the library's random commands alike.
+Args random_matrix(Context& c, const Args& a, const char* fn, bool normal) {
+  if (a.size() == 2 && a[0]->is_string()) {
+    if (string_arg(a[0], fn, 1) != "seed") throw LangError(std::string(fn) + ": the only option is 'seed'");
+    const auto seed = whole_number(scalar_arg(a[1], fn, 2), -2147483648.0, 4294967295.0, std::string(fn) + ": the seed");
+    auto srand = reinterpret_cast<void (*)(int)>(c.symbol("srand48"));
+    srand(static_cast<int>(static_cast<std::uint32_t>(seed)));
+    return {};
+  }
+  count(a, 0, 2, fn);
+  const auto [r, cols] = shape_args(a, 0, fn);
+  std::vector<double> v(static_cast<std::size_t>(r) * cols);
+  if (normal) {
+    auto draw = reinterpret_cast<double (*)(double, double)>(c.symbol("MFAM_normal"));
+    for (double& x : v) x = draw(0.0, 1.0);
+  } else {
+    auto draw = reinterpret_cast<double (*)(double, double)>(c.symbol("MFAM_uniform"));
+    for (double& x : v) x = draw(0.0, 1.0);
+  }
+  return one(make_matrix(r, cols, std::move(v)));
+}
+Args fn_rand(Context& c, const Args& a, int) { return random_matrix(c, a, "rand", false); }
+Args fn_randn(Context& c, const Args& a, int) { return random_matrix(c, a, "randn", true); }
+
+Args fn_true(Context&, const Args& a, int) { count(a, 0, 0, "true"); return one(make_scalar(1)); }
+Args fn_false(Context&, const Args& a, int) { count(a, 0, 0, "false"); return one(make_scalar(0)); }
+
+// Along a vector, or down each column of a matrix: the lanes' elements in order.
+template <class F>
+Ref per_lane(const Value& v, int out_length_change, F f) {
+  const bool vector = v.rows == 1 || v.cols == 1;
+  const std::size_t lanes = vector ? 1 : static_cast<std::size_t>(v.cols);
+  const std::size_t length = vector ? v.size() : static_cast<std::size_t>(v.rows);
+  const std::size_t out_length = static_cast<std::size_t>(std::max<long long>(0, static_cast<long long>(length) + out_length_change));
+  std::vector<double> out(lanes * out_length);
+  for (std::size_t k = 0; k < lanes; ++k)
+    f(std::vector<double>(v.re.begin() + static_cast<std::ptrdiff_t>(k * length), v.re.begin() + static_cast<std::ptrdiff_t>((k + 1) * length)),
+      out.data() + k * out_length);
+  const int n = static_cast<int>(out_length);
+  if (!vector) return make_matrix(n, v.cols, std::move(out));
+  if (v.rows == 1 && v.cols != 1) return make_matrix(1, n, std::move(out));
+  if (v.size() == 0) return make_matrix(v.rows, v.cols, {});
+  return make_matrix(n, 1, std::move(out));
+}
+
+Args fn_cumsum(Context&, const Args& a, int) {
+  count(a, 1, 1, "cumsum");
+  return one(per_lane(real_arg(a[0], "cumsum", 1), 0, [](const std::vector<double>& x, double* out) {
+    double s = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) out[i] = s += x[i];
+  }));
+}
+
+Args fn_diff(Context&, const Args& a, int) {
+  count(a, 1, 1, "diff");
+  const Value& v = real_arg(a[0], "diff", 1);
+  return one(per_lane(v, -1, [](const std::vector<double>& x, double* out) {
+    for (std::size_t i = 1; i < x.size(); ++i) out[i - 1] = x[i] - x[i - 1];
+  }));
+}
+
+// sort(x), sort(x, 'descend'), [s, i] = sort(x): stable, NaN last.
+Args fn_sort(Context&, const Args& a, int nout) {
+  count(a, 1, 2, "sort");
+  const Value& v = real_arg(a[0], "sort", 1);
+  bool descend = false;
+  if (a.size() == 2) {
+    const std::string order = string_arg(a[1], "sort", 2);
+    if (order != "ascend" && order != "descend") throw LangError("sort: the order is 'ascend' or 'descend', not '" + order + "'");
+    descend = order == "descend";
+  }
+  std::vector<double> where;
+  Ref sorted = per_lane(v, 0, [&](const std::vector<double>& x, double* out) {
+    std::vector<std::size_t> order(x.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t p, std::size_t q) {
+      if (std::isnan(x[q])) return !std::isnan(x[p]);
+      if (std::isnan(x[p])) return false;
+      return descend ? x[p] > x[q] : x[p] < x[q];
+    });
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      out[i] = x[order[i]];
+      where.push_back(static_cast<double>(order[i] + 1));
+    }
+  });
+  Args out{sorted};
+  if (nout >= 2) out.push_back(make_matrix(sorted->rows, sorted->cols, std::move(where)));
+  return out;
+}
+
+// find(x): the positions (from 1, counted down the columns) of the elements that are not zero.
+Args fn_find(Context&, const Args& a, int) {
+  count(a, 1, 1, "find");
+  const Value& v = real_arg(a[0], "find", 1);
+  std::vector<double> at;
+  for (std::size_t k = 0; k < v.size(); ++k)
+    if (v.re[k] != 0) at.push_back(static_cast<double>(k + 1));
+  const int n = static_cast<int>(at.size());
+  if (v.rows == 1 && v.cols != 1) return one(make_matrix(1, n, std::move(at)));
+  return one(make_matrix(n, n ? 1 : 0, std::move(at)));
+}
+
+// mod(a, b) = a - floor(a / b) * b, with the sign of b; mod(a, 0) = a.
+Args fn_mod(Context&, const Args& a, int) {
+  count(a, 2, 2, "mod");
+  const Value& x = real_arg(a[0], "mod", 1);
+  const Value& y = real_arg(a[1], "mod", 2);
+  const bool xs = x.size() == 1, ys = y.size() == 1;
+  if (!xs && !ys && (x.rows != y.rows || x.cols != y.cols))
+    throw LangError("mod: sizes " + dims(x) + " and " + dims(y) + " do not agree");
+  const Value& shape = xs && !ys ? y : x;
+  std::vector<double> out(shape.size());
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    const double p = x.re[xs ? 0 : k], q = y.re[ys ? 0 : k];
+    if (q == 0) {
+      out[k] = p;
+      continue;
+    }
+    double m = std::fmod(p, q);
+    if (m != 0 && ((m < 0) != (q < 0))) m += q;
+    out[k] = m;
+  }
+  return one(make_matrix(shape.rows, shape.cols, std::move(out)));
+}
+
+// reshape(x, r, c) or reshape(x, [r c]): the same elements, in the same column order.
+Args fn_reshape(Context&, const Args& a, int) {
+  count(a, 2, 3, "reshape");
+  const Value& v = real_arg(a[0], "reshape", 1);
+  double r = 0, c = 0;
+  if (a.size() == 3) {
+    r = dimension(a[1], "reshape", 2);
+    c = dimension(a[2], "reshape", 3);
+  } else {
+    const Value& s = real_arg(a[1], "reshape", 2);
+    if (s.size() != 2) throw LangError("reshape: argument 2 must be [rows columns]");
+    r = dimension(make_scalar(s.re[0]), "reshape", 2);
+    c = dimension(make_scalar(s.re[1]), "reshape", 2);
+  }
+  if (r * c != static_cast<double>(v.size()))
+    throw LangError("reshape: a " + dims(v) + " matrix has " + std::to_string(v.size()) + " elements, not " + format_number(r) +
+                    "x" + format_number(c));
+  return one(make_matrix(static_cast<int>(r), static_cast<int>(c), v.re));
+}
+
+// Standard deviation with the n - 1 normalisation (0 for one element).
+Args fn_std(Context&, const Args& a, int) {
+  count(a, 1, 1, "std");
+  const Value& v = real_arg(a[0], "std", 1);
+  if (v.size() == 0) return one(make_scalar(std::nan("")));
+  Ref r = per_lane(v, 0, [](const std::vector<double>& x, double* out) {
+    double m = 0;
+    for (double e : x) m += e;
+    m /= static_cast<double>(x.size());
+    double s = 0;
+    for (double e : x) s += (e - m) * (e - m);
+    out[0] = x.size() > 1 ? std::sqrt(s / static_cast<double>(x.size() - 1)) : 0.0;
+  });
+  // One value per lane.
+  std::vector<double> first;
+  const bool vector = v.rows == 1 || v.cols == 1;
+  const std::size_t length = vector ? v.size() : static_cast<std::size_t>(v.rows);
+  for (std::size_t k = 0; k < r->size(); k += length) first.push_back(r->re[k]);
+  const int n = static_cast<int>(first.size());
+  return one(make_matrix(1, n, std::move(first)));
 }
 
 Args fn_pi(Context&, const Args& a, int) { count(a, 0, 0, "pi"); return one(make_scalar(3.14159265358979323846)); }
 Args fn_inf(Context&, const Args& a, int) { count(a, 0, 0, "inf"); return one(make_scalar(std::numeric_limits<double>::infinity())); }
 Args fn_nan(Context&, const Args& a, int) { count(a, 0, 0, "nan"); return one(make_scalar(std::nan(""))); }
+
+// The longest text printf and sprintf make.
+constexpr double kMaxTextLength = 1e8;
+
+// One C conversion into a string of whatever length it takes.
+template <class T>
+std::string c_format(const std::string& spec, T value) {
+  const int n = std::snprintf(nullptr, 0, spec.c_str(), value);
+  if (n < 0) throw LangError("cannot format with '" + spec + "'");
+  std::string out(static_cast<std::size_t>(n) + 1, '\0');
+  std::snprintf(out.data(), out.size(), spec.c_str(), value);
+  out.pop_back();
+  return out;
+}
 
 // printf-style formatting: each conversion takes the next element of the arguments (a string
 // is one element); the format is reused while arguments remain.
@@ -244,35 +467,56 @@ std::string format(const Args& a, const char* fn) {
         ++i;
         continue;
       }
+      // %[flags][width][.precision]conversion
       std::size_t j = i + 1;
-      while (j < f.size() && std::strchr("-+ #0123456789.", f[j])) ++j;
-      if (j >= f.size()) throw LangError(std::string(fn) + ": incomplete conversion at the end of the format");
+      std::string flags;
+      while (j < f.size() && std::strchr("-+ #0", f[j])) flags += f[j++];
+      auto digits = [&](const char* what) {
+        const std::size_t from = j;
+        while (j < f.size() && std::isdigit(static_cast<unsigned char>(f[j]))) ++j;
+        if (j - from > 6) throw LangError(std::string(fn) + ": the " + what + " of '" + f.substr(i, j - i) + "' is too large");
+        return f.substr(from, j - from);
+      };
+      const std::string width = digits("width");
+      std::string precision;
+      if (j < f.size() && f[j] == '.') {
+        ++j;
+        precision = "." + digits("precision");
+      }
+      if (j >= f.size()) throw LangError(std::string(fn) + ": incomplete conversion '" + f.substr(i) + "' at the end of the format");
       const char conv = f[j];
-      std::string conversion_spec = f.substr(i, j - i);
+      if (!std::strchr("dioxXeEfgGcs", conv)) {
+        std::size_t k = j;  // the conversion as written, up to its letter
+        while (k + 1 < f.size() && !std::isalpha(static_cast<unsigned char>(f[k])) && f[k + 1] != '%' && f[k + 1] != ' ') ++k;
+        throw LangError(std::string(fn) + ": malformed conversion '" + f.substr(i, k + 1 - i) +
+                        "' (flags - + space # 0, a width, a .precision, then one of d i o x X e E f g G c s)");
+      }
+      const std::string conversion_spec = "%" + flags + width + precision;
       i = j;
-      if (!std::strchr("dioxXeEfgGcs", conv)) throw LangError(std::string(fn) + ": unknown conversion %" + std::string(1, conv));
       if (next >= items.size()) {
         if (!items.empty() || consumed) break;
         throw LangError(std::string(fn) + ": more conversions than values");
       }
       const Item& it = items[next++];
       consumed = true;
-      char buf[512];
+      if (out.size() > kMaxTextLength)
+        throw LangError(std::string(fn) + ": the text is beyond the " + format_number(kMaxTextLength) + " characters it may hold");
       if (conv == 's' || it.text) {
-        const std::string s = it.text ? it.str : format_number(it.num);
-        std::snprintf(buf, sizeof buf, (conversion_spec + "s").c_str(), s.c_str());
+        out += c_format(conversion_spec + "s", (it.text ? it.str : format_number(it.num)).c_str());
       } else if (conv == 'c') {
         const auto code = whole_number(it.num, 0, 255, std::string(fn) + ": the character code of %c");
-        std::snprintf(buf, sizeof buf, (conversion_spec + "c").c_str(), static_cast<int>(code));
+        out += c_format(conversion_spec + "c", static_cast<int>(code));
+      } else if (!std::isfinite(it.num)) {
+        // NaN and Inf as the language shows them, in the field's width.
+        out += c_format("%" + std::string(flags.find('-') != std::string::npos ? "-" : "") + width + "s", format_number(it.num).c_str());
       } else if (std::strchr("dioxX", conv)) {
         if (it.num == std::floor(it.num) && std::fabs(it.num) < 9e18)
-          std::snprintf(buf, sizeof buf, (conversion_spec + "ll" + conv).c_str(), static_cast<long long>(it.num));
+          out += c_format(conversion_spec + "ll" + conv, static_cast<long long>(it.num));
         else
-          std::snprintf(buf, sizeof buf, (conversion_spec + "g").c_str(), it.num);
+          out += c_format(conversion_spec + "g", it.num);
       } else {
-        std::snprintf(buf, sizeof buf, (conversion_spec + conv).c_str(), it.num);
+        out += c_format(conversion_spec + conv, it.num);
       }
-      out += buf;
     }
     if (!consumed) break;
   } while (next < items.size());
@@ -281,6 +525,51 @@ std::string format(const Args& a, const char* fn) {
 
 Args fn_printf(Context& c, const Args& a, int) {
   std::fputs(format(a, "printf").c_str(), c.out);
+  return {};
+}
+
+// fid = fopen(file, mode): 'w' (the default) replaces the file, 'a' appends to it.
+Args fn_fopen(Context& c, const Args& a, int) {
+  count(a, 1, 2, "fopen");
+  const std::string path = string_arg(a[0], "fopen", 1);
+  const std::string mode = a.size() == 2 ? string_arg(a[1], "fopen", 2) : "w";
+  if (mode != "w" && mode != "a") throw LangError("fopen: the mode is 'w' (write) or 'a' (append), not '" + mode + "'");
+  check_file_writes("fopen");
+  if (c.files.size() >= 64) throw LangError("fopen: 64 files are open already; fclose some");
+  std::FILE* f = std::fopen(path.c_str(), mode == "w" ? "wb" : "ab");
+  if (!f) throw LangError("fopen: cannot open '" + path + "': " + std::strerror(errno));
+  int fid = 3;
+  while (c.files.count(fid)) ++fid;
+  c.files[fid] = f;
+  return one(make_scalar(fid));
+}
+
+std::FILE* stream_of(Context& c, const Ref& fid, const char* fn) {
+  const double id = scalar_arg(fid, fn, 1);
+  if (id == 1) return c.out;
+  if (id == 2) return c.err;
+  auto it = id == std::floor(id) && std::fabs(id) < 1e9 ? c.files.find(static_cast<int>(id)) : c.files.end();
+  if (it == c.files.end()) throw LangError(std::string(fn) + ": " + format_number(id) + " is no open file");
+  return it->second;
+}
+
+Args fn_fclose(Context& c, const Args& a, int) {
+  count(a, 1, 1, "fclose");
+  std::FILE* f = stream_of(c, a[0], "fclose");
+  if (f == c.out || f == c.err) return {};
+  c.files.erase(static_cast<int>(a[0]->re[0]));
+  if (std::fclose(f) != 0) throw LangError(std::string("fclose: error while writing: ") + std::strerror(errno));
+  return {};
+}
+
+// fprintf(fid, format, ...) writes to an open file (1: the output, 2: the error stream);
+// fprintf(format, ...) is printf.
+Args fn_fprintf(Context& c, const Args& a, int) {
+  if (!a.empty() && a[0]->is_string()) return fn_printf(c, a, 0);
+  if (a.size() < 2) throw LangError("fprintf: give the file number, then the format");
+  std::FILE* f = stream_of(c, a[0], "fprintf");
+  const std::string text = format(Args(a.begin() + 1, a.end()), "fprintf");
+  if (std::fputs(text.c_str(), f) < 0) throw LangError(std::string("fprintf: error while writing: ") + std::strerror(errno));
   return {};
 }
 
@@ -305,8 +594,14 @@ Args fn_error(Context&, const Args& a, int) {
 }
 
 Args fn_load(Context&, const Args& a, int) {
-  count(a, 1, 1, "load");
-  return one(std::make_shared<const Value>(load_matrix(string_arg(a[0], "load", 1))));
+  count(a, 1, 3, "load");
+  if (a.size() == 2) throw LangError("load: the option 'header' needs the number of lines to skip");
+  long long header = -1;
+  if (a.size() == 3) {
+    if (string_arg(a[1], "load", 2) != "header") throw LangError("load: the only option is 'header'");
+    header = whole_number(scalar_arg(a[2], "load", 3), 0, 1e6, "load: the number of header lines");
+  }
+  return one(std::make_shared<Value>(load_matrix(string_arg(a[0], "load", 1), static_cast<int>(header))));
 }
 
 Args fn_save(Context&, const Args& a, int) {
@@ -341,11 +636,11 @@ std::string function_help(const Builtin& b) { return std::string(b.usage) + "\n 
 Args fn_help(Context& c, const Args& a, int) {
   count(a, 0, 1, "help");
   if (a.empty()) {
-    std::fputs(help_index().c_str(), c.out);
+    std::fputs(help_index(c.probe).c_str(), c.out);
     return {};
   }
   const std::string name = string_arg(a[0], "help", 1);
-  std::string text = command_help(name);
+  std::string text = command_help(name, c.probe);
   if (text.empty()) {
     const Builtin* b = find_builtin(name);
     if (!b) throw LangError("help: no command or function is named '" + name + "'");
@@ -355,7 +650,9 @@ Args fn_help(Context& c, const Args& a, int) {
   return {};
 }
 
-Args fn_exit(Context&, const Args&, int) { return {}; }  // handled by the evaluator
+Args fn_exit(Context&, const Args&, int) { return {}; }  // these three are handled by the evaluator
+Args fn_clear(Context&, const Args&, int) { return {}; }
+Args fn_who(Context&, const Args&, int) { return {}; }
 
 const std::vector<Builtin> kBuiltins = {
     {"length", fn_length, 1, "n = length(x)", "the larger dimension of a matrix, the item count of a list, the characters of a string"},
@@ -386,23 +683,42 @@ const std::vector<Builtin> kBuiltins = {
     {"min", fn_min, 1, "[m, k] = min(x), m = min(a, b)", "smallest element, as max"},
     {"any", fn_any, 1, "b = any(x)", "1 when some element is not zero"},
     {"all", fn_all, 1, "b = all(x)", "1 when no element is zero"},
+    {"cumsum", fn_cumsum, 1, "c = cumsum(x)", "running sums of a vector, or down each column of a matrix"},
+    {"diff", fn_diff, 1, "d = diff(x)", "differences of successive elements, x(2:end) - x(1:end-1), of a vector or down each column"},
+    {"std", fn_std, 1, "s = std(x)", "standard deviation (normalised by n - 1) of a vector, or of each column of a matrix"},
+    {"sort", fn_sort, 1, "[s, i] = sort(x), sort(x, 'descend')", "sorted elements of a vector or of each column (NaN last), stable, and their positions in x"},
+    {"find", fn_find, 1, "k = find(x)", "positions (from 1, down the columns) of the elements that are not zero"},
+    {"mod", fn_mod, 1, "m = mod(a, b)", "a - floor(a ./ b) .* b, elementwise: the sign of b; mod(a, 0) is a"},
+    {"reshape", fn_reshape, 1, "y = reshape(x, r, c), reshape(x, [r c])", "the elements of x, in their column order, as an r x c matrix"},
+    {"eye", fn_eye, 1, "I = eye(n), I = eye(r, c)", "identity matrix"},
+    {"rand", fn_rand, 1, "x = rand, rand(n), rand(r, c), rand('seed', s)",
+     "uniform draws in [0, 1) from the library's own generator (15-bit: 32768 levels), which rand('seed', s) seeds for rand, randn and the library's random commands alike"},
+    {"randn", fn_randn, 1, "x = randn, randn(n), randn(r, c), randn('seed', s)", "standard normal draws from the library's generator (see rand)"},
+    {"true", fn_true, 1, "true", "1"},
+    {"false", fn_false, 1, "false", "0"},
     {"zeros", fn_zeros, 1, "z = zeros(n), z = zeros(r, c)", "a matrix of zeros"},
     {"ones", fn_ones, 1, "z = ones(n), z = ones(r, c)", "a matrix of ones"},
     {"linspace", fn_linspace, 1, "x = linspace(a, b, n)", "n points (default 100) evenly spaced from a to b, as a row"},
+    {"logspace", fn_logspace, 1, "x = logspace(a, b, n)", "n points (default 50) from 10^a to 10^b, evenly spaced in logarithm, as a row"},
     {"pi", fn_pi, 1, "pi", "the constant 3.14159..."},
     {"inf", fn_inf, 1, "inf", "positive infinity"},
     {"nan", fn_nan, 1, "nan", "not a number"},
     {"disp", fn_disp, 0, "disp(x)", "shows a value without its name (a string as plain text)"},
     {"printf", fn_printf, 0, "printf(format, ...)", "writes formatted text: %d %i %f %e %g %s %c %x with flags, width and precision; \\n, \\t; the format repeats while values remain"},
+    {"fprintf", fn_fprintf, 0, "fprintf(fid, format, ...), fprintf(format, ...)", "formats as printf into a file opened with fopen (1: the output, 2: the error stream)"},
+    {"fopen", fn_fopen, 1, "fid = fopen(file, mode)", "opens a file for fprintf: mode 'w' (default) replaces it, 'a' appends to it"},
+    {"fclose", fn_fclose, 0, "fclose(fid)", "closes a file opened with fopen"},
     {"sprintf", fn_sprintf, 1, "s = sprintf(format, ...)", "formats as printf into a string"},
     {"num2str", fn_num2str, 1, "s = num2str(x)", "the numbers of x as text"},
     {"error", fn_error, 0, "error(message), error(format, ...)", "stops with a language error carrying the message"},
-    {"load", fn_load, 1, "x = load(file)", "reads a numeric matrix from a text file: one row a line, values separated by commas or blanks; lines starting with # and empty lines are skipped"},
+    {"load", fn_load, 1, "x = load(file), load(file, 'header', n)", "reads a numeric matrix from a text file: one row a line, values separated by commas, semicolons, tabs or blanks; lines starting with # or % and empty lines are skipped, and so is a first line that is not numeric (a header); load(file, 'header', n) skips the first n lines"},
     {"save", fn_save, 0, "save(file, x)", "writes a real matrix as comma-separated text, one row a line, with every digit needed to read it back exactly"},
     {"plot", fn_plot, 0, "plot(file, x1, y1, [label1,] x2, y2, [label2,] ..., [option, value, ...])",
      "writes an SVG line plot of the curves (y against x; plot(file, y) uses 1..n), with axes, ticks, grid and a legend of the labels; options 'title', 'xlabel', 'ylabel'. Points that are not finite, or equal to the missing-value marker 1e6, break the curve"},
     {"mkdir", fn_mkdir, 0, "mkdir(folder)", "creates a folder and its parents (an existing one is fine)"},
     {"help", fn_help, 0, "help, help(name)", "lists the commands and functions, or describes one: its inputs and outputs"},
+    {"clear", fn_clear, 0, "clear, clear x y, clear('x')", "removes all variables and functions (args stays), or those named"},
+    {"who", fn_who, 0, "who", "lists the variables (and the functions of the script, with ())"},
     {"exit", fn_exit, 0, "exit, exit(status)", "ends the session or script with this exit status (default 0)"},
 };
 

@@ -5,7 +5,9 @@
 // copies nothing: the host copies each input once onto its stack and each output once off it.
 #include <pthread.h>
 
+#include <atomic>
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -19,7 +21,12 @@ namespace sarnel::lang {
 
 namespace {
 
-enum class Flow { Normal, Break, Continue };
+enum class Flow { Normal, Break, Continue, Return };
+
+std::atomic<bool> g_interrupted{false};
+
+// Calls of user functions may nest this deep (each takes a share of the interpreter's stack).
+constexpr int kMaxCallDepth = 256;
 
 // One index of x(i, j) or x{i}: a whole dimension, or 1-based positions.
 struct IndexArg {
@@ -39,9 +46,13 @@ std::size_t checked_index(double p) {
 // 0-based position of 1-based index p into a dimension of `extent` (an empty one has none).
 std::size_t position(double p, std::size_t extent, const char* what, const Value& v) {
   if (!(p >= 1) || p != std::floor(p)) throw LangError("index " + format_number(p) + " is not a positive integer");
-  if (p > static_cast<double>(extent))
+  if (p > static_cast<double>(extent)) {
+    if (v.is_list())
+      throw LangError("index " + format_number(p) + " is out of bounds (the list has " + std::to_string(extent) +
+                      (extent == 1 ? " item)" : " items)"));
     throw LangError(std::string("index ") + format_number(p) + " is out of bounds (" + what + " of a " + dims(v) + " " +
                     kind_name(v) + " is " + std::to_string(extent) + ")");
+  }
   return static_cast<std::size_t>(p) - 1;
 }
 
@@ -73,8 +84,44 @@ Ref elementwise(const Value& a, const Value& b, const std::string& op, const std
   return make_matrix(shape.rows, shape.cols, std::move(out));
 }
 
+using Complex = std::complex<double>;
+
+Complex element(const Value& v, std::size_t k) { return {v.re[k], v.complex ? v.im[k] : 0.0}; }
+
+// The same for operands of which one at least is complex; comparisons give real values.
+Ref elementwise_complex(const Value& a, const Value& b, const std::string& op, const std::function<Complex(Complex, Complex)>& f,
+                        bool real_result = false) {
+  if (!a.is_numeric() || !b.is_numeric())
+    throw LangError("operator " + op + " needs numeric operands, not a " + kind_name(a) + " and a " + kind_name(b));
+  const bool as = a.size() == 1, bs = b.size() == 1;
+  if (!as && !bs && (a.rows != b.rows || a.cols != b.cols))
+    throw LangError("operator " + op + ": sizes " + dims(a) + " and " + dims(b) + " do not agree");
+  const Value& shape = (as && !bs) ? b : a;
+  std::vector<double> re(shape.size()), im(shape.size());
+  for (std::size_t k = 0; k < re.size(); ++k) {
+    const Complex z = f(element(a, as ? 0 : k), element(b, bs ? 0 : k));
+    re[k] = z.real();
+    im[k] = z.imag();
+  }
+  if (real_result) return make_matrix(shape.rows, shape.cols, std::move(re));
+  return std::make_shared<Value>(Value::complex_matrix(shape.rows, shape.cols, std::move(re), std::move(im)));
+}
+
 Ref matrix_product(const Value& a, const Value& b) {
-  if (a.complex || b.complex) throw LangError("operator * does not work on complex values");
+  if (a.cols != b.rows) throw LangError("operator *: inner sizes of " + dims(a) + " and " + dims(b) + " do not agree");
+  if (a.complex || b.complex) {
+    std::vector<Complex> out(static_cast<std::size_t>(a.rows) * b.cols);
+    for (int j = 0; j < b.cols; ++j)
+      for (int k = 0; k < a.cols; ++k) {
+        const Complex bk = element(b, static_cast<std::size_t>(k) + static_cast<std::size_t>(b.rows) * j);
+        for (int i = 0; i < a.rows; ++i)
+          out[static_cast<std::size_t>(i) + static_cast<std::size_t>(a.rows) * j] +=
+              element(a, static_cast<std::size_t>(i) + static_cast<std::size_t>(a.rows) * k) * bk;
+      }
+    std::vector<double> re(out.size()), im(out.size());
+    for (std::size_t k = 0; k < out.size(); ++k) re[k] = out[k].real(), im[k] = out[k].imag();
+    return std::make_shared<Value>(Value::complex_matrix(a.rows, b.cols, std::move(re), std::move(im)));
+  }
   if (a.cols != b.rows) throw LangError("operator *: inner sizes of " + dims(a) + " and " + dims(b) + " do not agree");
   std::vector<double> out(static_cast<std::size_t>(a.rows) * b.cols, 0.0);
   for (int j = 0; j < b.cols; ++j)
@@ -101,7 +148,7 @@ Ref transpose(const Value& v) {
         t.strings[to] = v.strings[from];
       }
     }
-  return std::make_shared<const Value>(std::move(t));
+  return std::make_shared<Value>(std::move(t));
 }
 
 // Horizontal then vertical concatenation of the elements of a matrix literal.
@@ -143,7 +190,7 @@ Ref concatenate(const std::vector<std::vector<Ref>>& rows) {
     built.push_back(std::move(out));
   }
   if (built.empty()) return make_matrix(0, 0, {});
-  if (built.size() == 1) return std::make_shared<const Value>(std::move(built[0]));
+  if (built.size() == 1) return std::make_shared<Value>(std::move(built[0]));
   if (built[0].is_string()) {
     std::vector<std::string> texts;
     for (auto& b : built) {
@@ -151,7 +198,7 @@ Ref concatenate(const std::vector<std::vector<Ref>>& rows) {
       texts.push_back(b.strings[0]);
     }
     const int n = static_cast<int>(texts.size());
-    return std::make_shared<const Value>(Value::string_matrix(n, 1, std::move(texts)));
+    return std::make_shared<Value>(Value::string_matrix(n, 1, std::move(texts)));
   }
   Value out;
   out.cols = built[0].cols;
@@ -176,7 +223,7 @@ Ref concatenate(const std::vector<std::vector<Ref>>& rows) {
       }
     row0 += b.rows;
   }
-  return std::make_shared<const Value>(std::move(out));
+  return std::make_shared<Value>(std::move(out));
 }
 
 Ref make_range(double start, double step, double stop) {
@@ -186,7 +233,9 @@ Ref make_range(double start, double step, double stop) {
   if (span < 0) return make_matrix(1, 0, {});
   // A small allowance so that 0:0.1:1 ends at 1 despite rounding.
   const double count = std::floor(span + 1e-10) + 1;
-  if (count > 1e8) throw LangError("a range of " + format_number(count) + " elements is too long");
+  if (count > kMaxElements)
+    throw LangError("a range of " + format_number(count) + " elements is beyond the " + format_number(kMaxElements) +
+                    " elements a value may hold");
   const auto n = static_cast<std::size_t>(count);
   std::vector<double> v(n);
   for (std::size_t k = 0; k < n; ++k) v[k] = start + static_cast<double>(k) * step;
@@ -198,7 +247,7 @@ Ref index_value(const Value& v, const std::vector<IndexArg>& idx, bool brace) {
   if (brace) {
     if (!v.is_list()) throw LangError("{ } indexes lists only; this is a " + kind_name(v));
     if (idx.size() != 1 || idx[0].all || idx[0].at.size() != 1) throw LangError("{ } takes one item number");
-    return std::make_shared<const Value>(v.items[position(idx[0].at[0], v.items.size(), "the length", v)]);
+    return std::make_shared<Value>(v.items[position(idx[0].at[0], v.items.size(), "the length", v)]);
   }
   if (v.is_list()) {
     if (idx.size() != 1) throw LangError("a list takes one index");
@@ -206,7 +255,7 @@ Ref index_value(const Value& v, const std::vector<IndexArg>& idx, bool brace) {
     for (std::size_t k : positions(idx[0], v.items.size(), "the length", v)) items.push_back(v.items[k]);
     return make_list(std::move(items));
   }
-  if (idx.empty()) return std::make_shared<const Value>(v);
+  if (idx.empty()) return std::make_shared<Value>(v);
   std::vector<std::size_t> at;
   int rows = 0, cols = 0;
   if (idx.size() == 1) {
@@ -228,7 +277,7 @@ Ref index_value(const Value& v, const std::vector<IndexArg>& idx, bool brace) {
   if (v.is_string()) {
     std::vector<std::string> s;
     for (std::size_t k : at) s.push_back(v.strings[k]);
-    return std::make_shared<const Value>(Value::string_matrix(rows, cols, std::move(s)));
+    return std::make_shared<Value>(Value::string_matrix(rows, cols, std::move(s)));
   }
   Value out;
   out.rows = rows;
@@ -238,73 +287,147 @@ Ref index_value(const Value& v, const std::vector<IndexArg>& idx, bool brace) {
   for (std::size_t k : at) out.re.push_back(v.re[k]);
   if (v.complex)
     for (std::size_t k : at) out.im.push_back(v.im[k]);
-  return std::make_shared<const Value>(std::move(out));
+  return std::make_shared<Value>(std::move(out));
 }
 
-// base with the elements at the indices replaced by those of rhs (growing it if needed).
-Ref assign_index(const Value* base, const std::vector<IndexArg>& idx, const Value& rhs, bool brace) {
-  if (brace || (base && base->is_list())) {
-    Value list = base ? *base : Value::list({});
-    if (!list.is_list()) throw LangError("{ } assigns into lists only; this is a " + kind_name(list));
+// The 0-based positions of a one-index assignment and the length the value needs for them.
+std::vector<std::size_t> assignment_positions(const IndexArg& a, std::size_t size, std::size_t& top) {
+  std::vector<std::size_t> at;
+  top = size;
+  if (a.all) {
+    for (std::size_t k = 0; k < size; ++k) at.push_back(k);
+    return at;
+  }
+  at.reserve(a.at.size());
+  for (double p : a.at) {
+    at.push_back(growing_position(p));
+    top = std::max(top, at.back() + 1);
+  }
+  return at;
+}
+
+void check_count(const Value& rhs, std::size_t places) {
+  if (rhs.size() != 1 && rhs.size() != places)
+    throw LangError("cannot put " + std::to_string(rhs.size()) + " values into " + std::to_string(places) + " places");
+}
+
+// Replaces the elements (or the list item) of v at the indices by those of rhs, growing v if
+// needed. Everything is checked before v changes, so that a failed assignment leaves it whole;
+// growth goes through the vectors' own doubling, so that appending in a loop is amortised.
+void assign_into(Value& v, const std::vector<IndexArg>& idx, const Value& rhs, bool brace) {
+  if (brace || v.is_list()) {
+    if (!v.is_list()) {
+      if (v.size() != 0 || !v.is_numeric()) throw LangError("{ } assigns into lists only; this is a " + kind_name(v));
+      v = Value::list({});
+    }
     if (idx.size() != 1 || idx[0].all || idx[0].at.size() != 1) throw LangError("{ } takes one item number");
     const std::size_t k = growing_position(idx[0].at[0]);
     if (static_cast<double>(k) + 1 > kMaxListItems)
       throw LangError("item " + format_number(idx[0].at[0]) + " is beyond the " + format_number(kMaxListItems) +
                       " items a list may hold");
-    if (k >= list.items.size()) list.items.resize(k + 1, Value::matrix(0, 0, {}));
-    list.items[k] = rhs;
-    return std::make_shared<const Value>(std::move(list));
-  }
-  Value v = base ? *base : Value::matrix(0, 0, {});
-  if (!is_real_matrix(v) || !is_real_matrix(rhs))
-    throw LangError("indexed assignment works on real matrices only");
-  std::vector<std::size_t> at;
-  if (idx.size() == 1) {
-    if (idx[0].all) {
-      for (std::size_t k = 0; k < v.size(); ++k) at.push_back(k);
-    } else {
-      std::size_t top = 0;
-      for (double p : idx[0].at) {
-        at.push_back(growing_position(p));
-        top = std::max(top, at.back() + 1);
-      }
-      if (top > v.size()) {
-        if (v.rows > 1 && v.cols > 1) throw LangError("index " + std::to_string(top) + " is outside the " + dims(v) + " matrix");
-        if (v.cols == 1 && v.rows > 1) v.rows = static_cast<int>(top);
-        else v.rows = 1, v.cols = static_cast<int>(top);
-        v.re.resize(top, 0.0);
-      }
+    if (k == v.items.size()) {
+      v.items.push_back(rhs);
+      return;
     }
-  } else if (idx.size() == 2) {
-    auto extent = [&](const IndexArg& a, int have, int want) {
-      if (a.all) return static_cast<std::size_t>(std::max(have, want));
-      std::size_t top = static_cast<std::size_t>(have);
-      for (double p : a.at) top = std::max(top, growing_position(p) + 1);
-      return top;
-    };
-    const std::size_t rows = extent(idx[0], v.rows, idx[0].all && v.size() == 0 ? rhs.rows : 0);
-    const std::size_t columns = extent(idx[1], v.cols, idx[1].all && v.size() == 0 ? rhs.cols : 0);
-    if (static_cast<double>(rows) * static_cast<double>(columns) > kMaxElements)
-      throw LangError("a " + std::to_string(rows) + "x" + std::to_string(columns) + " matrix is beyond the " +
-                      format_number(kMaxElements) + " elements a value may hold");
-    const int nr = static_cast<int>(rows), nc = static_cast<int>(columns);
-    if (nr != v.rows || nc != v.cols) {
+    if (k > v.items.size()) v.items.resize(k + 1, Value::matrix(0, 0, {}));
+    v.items[k] = rhs;
+    return;
+  }
+  if (!is_real_matrix(v) || !is_real_matrix(rhs)) throw LangError("indexed assignment works on real matrices only");
+  if (idx.size() == 1) {
+    std::size_t top = 0;
+    const auto at = assignment_positions(idx[0], v.size(), top);
+    check_count(rhs, at.size());
+    if (top > v.size()) {
+      if (v.rows > 1 && v.cols > 1) throw LangError("index " + std::to_string(top) + " is outside the " + dims(v) + " matrix");
+      v.re.resize(top, 0.0);
+      if (v.cols == 1 && v.rows > 1) v.rows = static_cast<int>(top);
+      else v.rows = 1, v.cols = static_cast<int>(top);
+    }
+    for (std::size_t k = 0; k < at.size(); ++k) v.re[at[k]] = rhs.re[rhs.size() == 1 ? 0 : k];
+    return;
+  }
+  if (idx.size() != 2) throw LangError("a matrix takes one or two indices");
+  auto extent = [&](const IndexArg& a, int have, int want) {
+    if (a.all) return static_cast<std::size_t>(std::max(have, want));
+    std::size_t top = static_cast<std::size_t>(have);
+    for (double p : a.at) top = std::max(top, growing_position(p) + 1);
+    return top;
+  };
+  const std::size_t rows = extent(idx[0], v.rows, idx[0].all && v.size() == 0 ? rhs.rows : 0);
+  const std::size_t columns = extent(idx[1], v.cols, idx[1].all && v.size() == 0 ? rhs.cols : 0);
+  if (static_cast<double>(rows) * static_cast<double>(columns) > kMaxElements)
+    throw LangError("a " + std::to_string(rows) + "x" + std::to_string(columns) + " matrix is beyond the " +
+                    format_number(kMaxElements) + " elements a value may hold");
+  std::vector<std::size_t> is, js;
+  if (idx[0].all) for (std::size_t i = 0; i < rows; ++i) is.push_back(i);
+  else for (double p : idx[0].at) is.push_back(growing_position(p));
+  if (idx[1].all) for (std::size_t j = 0; j < columns; ++j) js.push_back(j);
+  else for (double p : idx[1].at) js.push_back(growing_position(p));
+  check_count(rhs, is.size() * js.size());
+  const int nr = static_cast<int>(rows), nc = static_cast<int>(columns);
+  if (nr != v.rows || nc != v.cols) {
+    if (nr == v.rows) {
+      v.re.resize(static_cast<std::size_t>(nr) * nc, 0.0);  // new columns go after the old ones
+    } else {
       std::vector<double> grown(static_cast<std::size_t>(nr) * nc, 0.0);
       for (int i = 0; i < v.rows; ++i)
         for (int j = 0; j < v.cols; ++j) grown[static_cast<std::size_t>(i) + static_cast<std::size_t>(nr) * j] = v.at(i, j);
-      v = Value::matrix(nr, nc, std::move(grown));
+      v.re = std::move(grown);
     }
-    const auto is = positions(idx[0], static_cast<std::size_t>(v.rows), "the number of rows", v);
-    const auto js = positions(idx[1], static_cast<std::size_t>(v.cols), "the number of columns", v);
-    for (std::size_t j : js)
-      for (std::size_t i : is) at.push_back(i + static_cast<std::size_t>(v.rows) * j);
-  } else {
-    throw LangError("a matrix takes one or two indices");
+    v.rows = nr;
+    v.cols = nc;
   }
-  if (rhs.size() != 1 && rhs.size() != at.size())
-    throw LangError("cannot put " + std::to_string(rhs.size()) + " values into " + std::to_string(at.size()) + " places");
-  for (std::size_t k = 0; k < at.size(); ++k) v.re[at[k]] = rhs.re[rhs.size() == 1 ? 0 : k];
-  return std::make_shared<const Value>(std::move(v));
+  std::size_t k = 0;
+  for (std::size_t j : js)
+    for (std::size_t i : is) v.re[i + rows * j] = rhs.re[rhs.size() == 1 ? 0 : k++];
+}
+
+// The indices of a deletion, sorted, each once, checked against the extent.
+std::vector<bool> doomed(const IndexArg& a, std::size_t extent, const char* what, const Value& v) {
+  std::vector<bool> out(extent, false);
+  for (std::size_t k : positions(a, extent, what, v)) out[k] = true;
+  return out;
+}
+
+// x(i) = [], x(i, :) = [], x(:, j) = []: removes elements, rows or columns (items of a list).
+void delete_from(Value& v, const std::vector<IndexArg>& idx) {
+  if (v.is_list()) {
+    if (idx.size() != 1) throw LangError("a list takes one index");
+    const auto gone = doomed(idx[0], v.items.size(), "the length", v);
+    std::vector<Value> kept;
+    for (std::size_t k = 0; k < v.items.size(); ++k)
+      if (!gone[k]) kept.push_back(std::move(v.items[k]));
+    v.items = std::move(kept);
+    return;
+  }
+  if (!is_real_matrix(v)) throw LangError("deleting elements works on real matrices and lists only");
+  if (idx.size() == 1) {
+    const auto gone = doomed(idx[0], v.size(), "the number of elements", v);
+    std::vector<double> kept;
+    for (std::size_t k = 0; k < v.size(); ++k)
+      if (!gone[k]) kept.push_back(v.re[k]);
+    const int n = static_cast<int>(kept.size());
+    // A column stays a column; anything else leaves a row.
+    if (v.cols == 1 && v.rows != 1) v = Value::matrix(n, 1, std::move(kept));
+    else v = Value::matrix(1, n, std::move(kept));
+    return;
+  }
+  if (idx.size() != 2) throw LangError("a matrix takes one or two indices");
+  // x(i, :) = [] removes rows i, x(:, j) = [] columns j.
+  if (!idx[0].all && !idx[1].all) throw LangError("deleting from a matrix needs ':' as one of its two indices");
+  const bool by_rows = idx[1].all;
+  const auto gone = by_rows ? doomed(idx[0], static_cast<std::size_t>(v.rows), "the number of rows", v)
+                            : doomed(idx[1], static_cast<std::size_t>(v.cols), "the number of columns", v);
+  std::vector<int> keep_r, keep_c;
+  for (int i = 0; i < v.rows; ++i)
+    if (!(by_rows && gone[static_cast<std::size_t>(i)])) keep_r.push_back(i);
+  for (int j = 0; j < v.cols; ++j)
+    if (!(!by_rows && gone[static_cast<std::size_t>(j)])) keep_c.push_back(j);
+  std::vector<double> kept;
+  for (int j : keep_c)
+    for (int i : keep_r) kept.push_back(v.at(i, j));
+  v = Value::matrix(static_cast<int>(keep_r.size()), static_cast<int>(keep_c.size()), std::move(kept));
 }
 
 }  // namespace
@@ -315,6 +438,10 @@ struct Interpreter::Impl {
   std::map<std::string, Ref, std::less<>> vars;
   std::unique_ptr<Host> host;
   int exit_code = 0;
+  std::map<std::string, std::shared_ptr<const Function>, std::less<>> functions;
+  int call_depth = 0;
+  std::vector<int> command_states;  // by command number; -2: not asked yet
+  int flow_line = 0;                // the line of the last break, continue or return
 
   // The value and dimension that `end` refers to inside an index.
   struct EndFrame {
@@ -324,7 +451,35 @@ struct Interpreter::Impl {
   };
   std::vector<EndFrame> ends;
 
-  Impl(std::string lib, std::FILE* out, std::FILE* err) : library(std::move(lib)), ctx{out, err} {}
+  Impl(std::string lib, std::FILE* out, std::FILE* err) : library(std::move(lib)), ctx{out, err, {}, {}, {}} {
+    ctx.symbol = [this](const char* name) {
+      void* p = the_host().symbol(name);
+      if (!p) throw LangError(std::string("the library has no routine ") + name);
+      return p;
+    };
+    ctx.probe = [this](int number) { return command_state(number); };
+  }
+
+  ~Impl() {
+    for (auto& f : ctx.files) std::fclose(f.second);
+  }
+
+  // Calls the command with no input: a command not built answers that it is not available yet.
+  int command_state(int number) {
+    if (number < 1 || number > 42) return -1;
+    if (command_states.empty()) command_states.assign(43, -2);
+    int& state = command_states[static_cast<std::size_t>(number)];
+    if (state != -2) return state;
+    try {
+      const Result r = the_host().call_refs(number, {}, 0);
+      state = 1;
+      for (const auto& m : r.errors)
+        if (m.find("this command is not available yet") != std::string::npos) state = 0;
+    } catch (...) {
+      state = -1;
+    }
+    return state;
+  }
 
   Host& the_host() {
     if (!host) {
@@ -344,12 +499,18 @@ struct Interpreter::Impl {
   }
 
   bool is_function(std::string_view name) const {
-    return find_builtin(name) != nullptr || Host::command_number(name) != 0;
+    return functions.count(name) || find_builtin(name) != nullptr || Host::command_number(name) != 0;
   }
 
   // ---- expressions --------------------------------------------------------------------------
 
   Ref eval(const Expr& e) {
+    // Variables and expressions that call nothing need no list of outputs.
+    if (e.kind == EK::Ident) {
+      if (const Ref* v = lookup(e.text)) return *v;
+    } else if (e.kind != EK::Index || e.args[0]->kind != EK::Ident || lookup(e.args[0]->text)) {
+      return eval_single(e);
+    }
     auto values = eval_multi(e, 1);
     if (values.empty()) {
       const Expr& callee = e.kind == EK::Index ? *e.args[0] : e;
@@ -385,7 +546,9 @@ struct Interpreter::Impl {
 
   Ref eval_single(const Expr& e) {
     switch (e.kind) {
-      case EK::Number: return make_scalar(e.number);
+      case EK::Number:
+        if (e.imaginary) return std::make_shared<Value>(Value::complex_matrix(1, 1, {0.0}, {e.number}));
+        return make_scalar(e.number);
       case EK::String: return make_string(e.text);
       case EK::Ident: return *lookup(e.text);
       case EK::Colon: throw LangError("':' alone stands only in an index", e.line);
@@ -423,13 +586,15 @@ struct Interpreter::Impl {
       }
       case EK::Unary: {
         Ref a = eval(*e.args[0]);
+        if (!a->is_numeric())
+          throw LangError("operator " + e.text + " needs a numeric operand, not a " + kind_name(*a), e.line);
         if (e.text == "+") return a;
         if (e.text == "-") {
           if (a->is_numeric() && a->complex) {
             Value v = *a;
             for (auto& x : v.re) x = -x;
             for (auto& x : v.im) x = -x;
-            return std::make_shared<const Value>(std::move(v));
+            return std::make_shared<Value>(std::move(v));
           }
           return elementwise(*a, Value::scalar(0), "-", [](double x, double) { return -x; });
         }
@@ -487,6 +652,7 @@ struct Interpreter::Impl {
       return make_scalar((op == "==") == same ? 1 : 0);
     }
     const bool scalar_side = a->size() == 1 || b->size() == 1;
+    if (a->complex || b->complex) return complex_binary(op, *a, *b, scalar_side, e.line);
     if (op == "+") return elementwise(*a, *b, op, [](double x, double y) { return x + y; });
     if (op == "-") return elementwise(*a, *b, op, [](double x, double y) { return x - y; });
     if (op == ".*" || (op == "*" && scalar_side)) return elementwise(*a, *b, op, [](double x, double y) { return x * y; });
@@ -506,11 +672,26 @@ struct Interpreter::Impl {
     throw LangError("unknown operator " + op, e.line);
   }
 
+  Ref complex_binary(const std::string& op, const Value& a, const Value& b, bool scalar_side, int line) {
+    if (op == "+") return elementwise_complex(a, b, op, [](Complex x, Complex y) { return x + y; });
+    if (op == "-") return elementwise_complex(a, b, op, [](Complex x, Complex y) { return x - y; });
+    if (op == ".*" || (op == "*" && scalar_side)) return elementwise_complex(a, b, op, [](Complex x, Complex y) { return x * y; });
+    if (op == "*") return matrix_product(a, b);
+    if (op == "./" || (op == "/" && b.size() == 1)) return elementwise_complex(a, b, op, [](Complex x, Complex y) { return x / y; });
+    if (op == ".^" || (op == "^" && scalar_side))
+      return elementwise_complex(a, b, op, [](Complex x, Complex y) { return std::pow(x, y); });
+    if (op == "==") return elementwise_complex(a, b, op, [](Complex x, Complex y) { return Complex(x == y ? 1.0 : 0.0); }, true);
+    if (op == "~=") return elementwise_complex(a, b, op, [](Complex x, Complex y) { return Complex(x != y ? 1.0 : 0.0); }, true);
+    throw LangError("operator " + op + " does not work on complex values", line);
+  }
+
   // ---- calls --------------------------------------------------------------------------------
 
   // nout < 0: a bare call, which asks for the outputs the function gives by itself.
   std::vector<Ref> call(const std::string& name, const std::vector<Ref>& args, int nout, int line) {
+    if (auto f = functions.find(name); f != functions.end()) return call_user(f->second, args, nout, line);
     if (const Builtin* b = find_builtin(name)) {
+      if (name == "clear" || name == "who") return variables_builtin(name, args, line);
       if (name == "exit") {
         const int code = args.empty() ? 0 : static_cast<int>(whole_number(scalar_arg(args[0], "exit", 1), 0, 255, "exit: the status"));
         throw ExitRequest{code};
@@ -541,7 +722,71 @@ struct Interpreter::Impl {
     if (!r.console.empty()) std::fputs(r.console.c_str(), ctx.out);
     std::vector<Ref> out;
     out.reserve(r.outputs.size());
-    for (auto& v : r.outputs) out.push_back(std::make_shared<const Value>(std::move(v)));
+    for (auto& v : r.outputs) out.push_back(std::make_shared<Value>(std::move(v)));
+    return out;
+  }
+
+  // clear: every variable (and function) but args; clear x y: those. who: the variables' names.
+  std::vector<Ref> variables_builtin(const std::string& name, const std::vector<Ref>& args, int line) {
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < args.size(); ++k) {
+      if (!args[k]->is_string() || args[k]->size() != 1)
+        throw LangError(name + ": argument " + std::to_string(k + 1) + " must be a name", line);
+      names.push_back(args[k]->strings[0]);
+    }
+    if (name == "who") {
+      if (!names.empty()) throw LangError("who: takes no argument", line);
+      std::string text;
+      for (const auto& v : vars) text += (text.empty() ? "" : "  ") + v.first;
+      for (const auto& f : functions) text += (text.empty() ? "" : "  ") + f.first + "()";
+      if (!text.empty()) std::fputs((text + "\n").c_str(), ctx.out);
+      return {};
+    }
+    if (names.empty()) {
+      Ref args_list = vars["args"];
+      vars.clear();
+      functions.clear();
+      vars["args"] = std::move(args_list);
+      return {};
+    }
+    for (const auto& n : names) {
+      vars.erase(n);
+      functions.erase(n);
+    }
+    return {};
+  }
+
+  // A function of the script: its own variables, the inputs given bound to its parameters.
+  std::vector<Ref> call_user(std::shared_ptr<const Function> f, const std::vector<Ref>& args, int nout, int line) {
+    if (args.size() > f->params.size())
+      throw LangError(f->name + ": takes " + std::to_string(f->params.size()) + " argument(s), not " + std::to_string(args.size()), line);
+    const std::size_t want = nout < 0 ? std::min<std::size_t>(1, f->outputs.size()) : static_cast<std::size_t>(nout);
+    if (want > f->outputs.size())
+      throw LangError(f->name + " gives " + std::to_string(f->outputs.size()) + " output(s), not " + std::to_string(want), line);
+    if (call_depth >= kMaxCallDepth)
+      throw LangError(f->name + ": calls nested more than " + std::to_string(kMaxCallDepth) + " deep", line);
+    std::map<std::string, Ref, std::less<>> local;
+    for (std::size_t k = 0; k < args.size(); ++k) local[f->params[k]] = args[k];
+    local["nargin"] = make_scalar(static_cast<double>(args.size()));
+    std::swap(vars, local);
+    ++call_depth;
+    struct Restore {
+      Impl& in;
+      std::map<std::string, Ref, std::less<>>& saved;
+      ~Restore() {
+        std::swap(in.vars, saved);
+        --in.call_depth;
+      }
+    } restore{*this, local};
+    const Flow flow = exec_block(f->body);
+    if (flow == Flow::Break || flow == Flow::Continue)
+      throw LangError(std::string(flow == Flow::Break ? "'break'" : "'continue'") + " outside a loop", flow_line);
+    std::vector<Ref> out;
+    for (std::size_t k = 0; k < want; ++k) {
+      const Ref* v = lookup(f->outputs[k]);
+      if (!v) throw LangError(f->name + ": output '" + f->outputs[k] + "' was not set", line);
+      out.push_back(*v);
+    }
     return out;
   }
 
@@ -549,14 +794,27 @@ struct Interpreter::Impl {
 
   void show(const std::string& name, const Value& v) { std::fputs(display(name, v).c_str(), ctx.out); }
 
-  void assign(const Target& t, Ref value, bool print) {
+  // deleting: the right-hand side is the literal [] (x(i) = [] removes elements).
+  void assign(const Target& t, Ref value, bool print, bool deleting = false) {
     if (t.name == "~") return;
     if (t.indexed) {
-      const Ref* old = lookup(t.name);
-      const Value* base = old ? old->get() : nullptr;
-      const Value empty = Value::matrix(0, 0, {});
-      auto idx = index_args(t.index, 0, base ? *base : empty);
-      value = assign_index(base, idx, *value, t.brace);
+      auto it = vars.find(t.name);
+      static const Value empty = Value::matrix(0, 0, {});
+      const Value& base = it != vars.end() ? *it->second : empty;
+      auto idx = index_args(t.index, 0, base);
+      if (deleting && !t.brace && it == vars.end()) throw LangError("unknown variable '" + t.name + "'");
+      // A value nobody else holds is changed in place (Refs are made of non-const Values).
+      if (it != vars.end() && it->second.use_count() == 1) {
+        Value& v = const_cast<Value&>(*it->second);
+        if (deleting && !t.brace) delete_from(v, idx);
+        else assign_into(v, idx, *value, t.brace);
+        if (print) show(t.name, v);
+        return;
+      }
+      auto copy = std::make_shared<Value>(base);
+      if (deleting && !t.brace) delete_from(*copy, idx);
+      else assign_into(*copy, idx, *value, t.brace);
+      value = std::move(copy);
     }
     vars[t.name] = value;
     if (print) show(t.name, *value);
@@ -583,9 +841,21 @@ struct Interpreter::Impl {
     }
   }
 
+  void check_interrupt() {
+    if (g_interrupted.exchange(false)) throw LangError("interrupted");
+  }
+
   Flow exec_inner(const Stmt& s) {
+    check_interrupt();
     switch (s.kind) {
       case SK::Expr: {
+        // A variable's name alone shows the variable.
+        if (s.expr->kind == EK::Ident) {
+          if (const Ref* v = lookup(s.expr->text)) {
+            if (s.print) show(s.expr->text, **v);
+            return Flow::Normal;
+          }
+        }
         auto values = eval_multi(*s.expr, -1);
         if (!values.empty()) {
           vars["ans"] = values[0];
@@ -598,8 +868,10 @@ struct Interpreter::Impl {
         auto values = eval_multi(*s.expr, n);
         if (static_cast<int>(values.size()) < n)
           throw LangError("the right-hand side gives " + std::to_string(values.size()) + " value(s) for " + std::to_string(n) + " name(s)");
+        const bool deleting = n == 1 && s.expr->kind == EK::Matrix && s.expr->rows.size() == 1 && s.expr->rows[0].empty();
         // Nothing is assigned unless everything was computed.
-        for (int k = 0; k < n; ++k) assign(s.targets[static_cast<std::size_t>(k)], values[static_cast<std::size_t>(k)], s.print);
+        values.resize(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k) assign(s.targets[static_cast<std::size_t>(k)], std::move(values[static_cast<std::size_t>(k)]), s.print, deleting);
         return Flow::Normal;
       }
       case SK::If:
@@ -612,25 +884,50 @@ struct Interpreter::Impl {
         const Value& r = *range;
         const std::size_t count = r.is_list() ? r.items.size() : static_cast<std::size_t>(r.cols);
         for (std::size_t k = 0; k < count; ++k) {
+          Ref& slot = vars[s.var];
+          if (!r.is_list() && r.rows == 1 && !r.complex && r.is_numeric()) {
+            // The loop variable, a scalar nobody else holds, takes the next value in place.
+            if (slot && slot.use_count() == 1 && is_real_matrix(*slot) && slot->size() == 1) {
+              const_cast<Value&>(*slot).re[0] = r.re[k];
+            } else {
+              slot = make_scalar(r.re[k]);
+            }
+            check_interrupt();
+            const Flow f = exec_block(s.bodies[0]);
+            if (f == Flow::Break) break;
+            if (f == Flow::Return) return f;
+            continue;
+          }
           Ref item;
           if (r.is_list()) {
-            item = std::make_shared<const Value>(r.items[k]);
+            item = std::make_shared<Value>(r.items[k]);
           } else {
             IndexArg all{true, {}}, col{false, {static_cast<double>(k + 1)}};
             item = index_value(r, {all, col}, false);
           }
           vars[s.var] = item;
-          if (exec_block(s.bodies[0]) == Flow::Break) break;
+          check_interrupt();
+          const Flow f = exec_block(s.bodies[0]);
+          if (f == Flow::Break) break;
+          if (f == Flow::Return) return f;
         }
         return Flow::Normal;
       }
       case SK::While:
         while (truth(*eval(*s.expr))) {
-          if (exec_block(s.bodies[0]) == Flow::Break) break;
+          check_interrupt();
+          const Flow f = exec_block(s.bodies[0]);
+          if (f == Flow::Break) break;
+          if (f == Flow::Return) return f;
         }
         return Flow::Normal;
-      case SK::Break: return Flow::Break;
-      case SK::Continue: return Flow::Continue;
+      case SK::Break:
+      case SK::Continue:
+      case SK::Return:
+        flow_line = s.line;
+        return s.kind == SK::Break ? Flow::Break : s.kind == SK::Continue ? Flow::Continue : Flow::Return;
+      case SK::Function:
+        return Flow::Normal;  // defined before the text ran
     }
     return Flow::Normal;
   }
@@ -651,10 +948,11 @@ struct Interpreter::Impl {
     std::fprintf(ctx.err, "%s:%d: error: %s\n", name.c_str(), line, message.c_str());
   }
 
-  Status run(std::string_view source, const std::string& name, bool more_may_follow) {
+  Status run(std::string_view source, const std::string& name, bool more_may_follow, int first_line) {
+    g_interrupted = false;
     std::vector<Stmt> program;
     try {
-      program = parse(source);
+      program = parse(source, first_line);
     } catch (const ParseError& e) {
       if (e.at_end && more_may_follow) return Status::Incomplete;
       report(name, e.line, e.what());
@@ -664,10 +962,13 @@ struct Interpreter::Impl {
   }
 
   Status run_parsed(const std::vector<Stmt>& program, const std::string& name) {
+    // The text's functions exist from its start, so that it may call them before they are defined.
+    for (const auto& st : program)
+      if (st.kind == SK::Function) functions[st.function->name] = st.function;
     try {
       const Flow f = exec_block(program);
-      if (f != Flow::Normal) {
-        report(name, 0, "'break' or 'continue' outside a loop");
+      if (f == Flow::Break || f == Flow::Continue) {
+        report(name, flow_line, std::string(f == Flow::Break ? "'break'" : "'continue'") + " outside a loop");
         return Status::Error;
       }
     } catch (const LangError& e) {
@@ -732,9 +1033,13 @@ Status on_interpreter_stack(std::function<Status()> work) {
 
 }  // namespace
 
-Status Interpreter::run(std::string_view source, const std::string& name, bool more_may_follow) {
-  return on_interpreter_stack([&] { return impl_->run(source, name, more_may_follow); });
+Status Interpreter::run(std::string_view source, const std::string& name, bool more_may_follow, int first_line) {
+  return on_interpreter_stack([&] { return impl_->run(source, name, more_may_follow, first_line); });
 }
+
+int Interpreter::command_state(int number) { return impl_->command_state(number); }
+
+void interrupt() { g_interrupted = true; }
 
 void Interpreter::set_args(const std::vector<std::string>& args) {
   std::vector<Value> items;

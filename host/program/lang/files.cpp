@@ -1,4 +1,5 @@
-// Numeric matrices in text files: one row a line, values separated by commas or blanks.
+// Numeric matrices in text files: one row a line, values separated by commas, semicolons, tabs
+// or blanks, under an optional header line.
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -16,7 +17,8 @@ namespace {
   throw LangError("load: " + path + ":" + std::to_string(line) + ": " + what);
 }
 
-// The values of one line; a comma separates fields, blanks separate values within a field.
+// The values of one line; a comma or a semicolon separates fields, blanks separate values
+// within a field.
 std::vector<double> parse_line(const std::string& text, const std::string& path, int line) {
   std::vector<double> out;
   std::size_t i = 0;
@@ -29,14 +31,14 @@ std::vector<double> parse_line(const std::string& text, const std::string& path,
       if (expect_value) bad_line(path, line, "a comma without a value after it");
       return out;
     }
-    if (text[i] == ',') {
+    if (text[i] == ',' || text[i] == ';') {
       if (out.empty() || expect_value) bad_line(path, line, "an empty field");
       expect_value = true;
       ++i;
       continue;
     }
     std::size_t j = i;
-    while (j < n && !blank(text[j]) && text[j] != ',') ++j;
+    while (j < n && !blank(text[j]) && text[j] != ',' && text[j] != ';') ++j;
     const std::string token = text.substr(i, j - i);
     char* end = nullptr;
     errno = 0;
@@ -51,17 +53,31 @@ std::vector<double> parse_line(const std::string& text, const std::string& path,
 
 }  // namespace
 
-Value load_matrix(const std::string& path) {
+Value load_matrix(const std::string& path, int header) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw LangError("load: cannot open '" + path + "': " + std::strerror(errno));
   std::vector<std::vector<double>> rows;
   std::string text;
   int line = 0;
+  bool first_content = true;
   while (std::getline(in, text)) {
     ++line;
+    if (line <= header) continue;
     std::size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos || text[first] == '#') continue;
-    auto values = parse_line(text, path, line);
+    if (first == std::string::npos || text[first] == '#' || text[first] == '%') continue;
+    std::vector<double> values;
+    try {
+      values = parse_line(text, path, line);
+    } catch (const LangError&) {
+      // A header: the first line with content, when it is not numeric (it does not start as a
+      // number does) and no count of lines to skip was given.
+      if (first_content && header < 0 && !std::strchr("0123456789+-.", text[first])) {
+        first_content = false;
+        continue;
+      }
+      throw;
+    }
+    first_content = false;
     if (!rows.empty() && values.size() != rows[0].size())
       bad_line(path, line, std::to_string(values.size()) + " values where the rows above have " + std::to_string(rows[0].size()));
     rows.push_back(std::move(values));
@@ -91,8 +107,12 @@ bool g_file_writes = true;
 
 void allow_file_writes(bool allowed) { g_file_writes = allowed; }
 
-void write_text_file(const char* fn, const std::string& path, const std::string& text) {
+void check_file_writes(const char* fn) {
   if (!g_file_writes) throw LangError(std::string(fn) + ": writing files is turned off in this session");
+}
+
+void write_text_file(const char* fn, const std::string& path, const std::string& text) {
+  check_file_writes(fn);
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   if (!f) throw LangError(std::string(fn) + ": cannot write '" + path + "': " + std::strerror(errno));
   f << text;

@@ -41,6 +41,8 @@ const Doc kDocs[] = {
      "  lrstr  [optional] kind: \"ls\" (default), \"wls\", \"pls\", \"mls\", \"ml\", \"lapls\"\n"
      "  4th    [optional] by kind: weights w (wls), iterations I >= 2 (pls, default 20),\n"
      "         variances sigma2_j (lapls)\n"
+     "         wls takes the weights as given, not normalised: they must sum to 1\n"
+     "         (ones(1, n) / n, not ones(1, n)); all zero or none: equal weights\n"
      "  5th    [optional] by kind: mean m of the Gaussian weights (pls, default 0), K >= 0 (lapls, default 1)\n"
      "  6th    [optional] pls: variance s > 0 of the Gaussian weights (default 1)\n",
      "  1 to 11:\n  a      slope(s)\n  b      intercept(s)\n  yhat   fitted values\n  e      residuals\n"
@@ -256,10 +258,13 @@ const Doc* find_doc(std::string_view name) {
 
 }  // namespace
 
-std::string command_help(std::string_view name) {
+std::string command_help(std::string_view name, const CommandProbe& probe) {
   const Doc* d = find_doc(name);
   if (!d) return {};
-  std::string out = std::string(d->name) + " (library command " + std::to_string(Host::command_number(name)) + "): " + d->summary + "\n";
+  const int number = Host::command_number(name);
+  std::string out = std::string(d->name) + " (library command " + std::to_string(number) + "): " + d->summary + "\n";
+  if (probe && probe(number) == 0)
+    out += "not available yet: this library answers \"" + std::string(d->name) + ": this command is not available yet\"\n";
   out += "inputs, in order:\n";
   out += d->inputs;
   out += "outputs, in order ([n] = only when at least n are asked for):\n";
@@ -268,8 +273,13 @@ std::string command_help(std::string_view name) {
   return out;
 }
 
-std::string help_index() {
-  std::string out = "Library commands (help(name) describes one):\n";
+std::string help_index(const CommandProbe& probe) {
+  bool any_pending = false;
+  if (probe)
+    for (const auto& d : kDocs) any_pending = any_pending || probe(Host::command_number(d.name)) == 0;
+  std::string out = any_pending ? "Library commands (help(name) describes one; [not available yet] marks those this library does\n"
+                                  "not provide yet):\n"
+                                : "Library commands (help(name) describes one):\n";
   static const char* kFamilies[] = {"regression and Legendre tools", "cascades", "coarse-grained analysis", "Legendre analysis",
                                     "wavelets", "iterated function systems", "stable laws", "images", "other"};
   for (const char* family : kFamilies) {
@@ -278,7 +288,9 @@ std::string help_index() {
       if (std::string_view(d.family) == family) {
         std::string name = d.name;
         name.resize(std::max<std::size_t>(name.size(), 14), ' ');
-        out += "    " + name + d.summary + "\n";
+        out += "    " + name + d.summary;
+        if (probe && probe(Host::command_number(d.name)) == 0) out += " [not available yet]";
+        out += "\n";
       }
   }
   out += "Functions of the language:\n ";
@@ -290,11 +302,13 @@ std::string help_index() {
     col += n.size();
   }
   out += "\nOperators: + - * / .* ./ ^ .^ ' == ~= < <= > >= & | && || !, ranges a:b and a:step:b,\n"
-         "indexing x(i), x(i, j), x(:), x(end), list items l{i}; blocks if/elseif/else/end, for/end, while/end.\n";
+         "indexing x(i), x(i, j), x(:), x(end), list items l{i}, deletion x(i) = []; complex numbers 2i;\n"
+         "blocks if/elseif/else/end, for/end, while/end, break, continue; functions\n"
+         "function [a, b] = name(x, y) ... end (return leaves one); comments after #, % or //.\n";
   return out;
 }
 
-std::string usage_text() {
+std::string usage_text(const CommandProbe& probe) {
   return "usage: sarnel [--lib LIBRARY] [SCRIPT.srn [ARG ...]]\n"
          "       sarnel [--lib LIBRARY] -e 'STATEMENTS' [ARG ...]\n"
          "       sarnel --help\n"
@@ -311,7 +325,7 @@ std::string usage_text() {
          "\n"
          "Example:  sarnel -e '[hx, hu] = bbch(0:4, [0 1 0.5 1.5 0])'\n"
          "In the language, help lists the commands and functions and help(name) describes one.\n"
-         "\n" + help_index();
+         "\n" + help_index(probe);
 }
 
 int command_outputs_of_bare_call(std::string_view name) { return name == "beep" ? 0 : 1; }

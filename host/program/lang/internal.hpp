@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -61,6 +63,11 @@ std::string display_bare(const Value& v);                      // as disp shows 
 struct Context {
   std::FILE* out;
   std::FILE* err;
+  // A symbol of the loaded library (loading it if needed), or a LangError.
+  std::function<void*(const char*)> symbol;
+  CommandProbe probe;
+  // Files opened with fopen, by number (from 3).
+  std::map<int, std::FILE*> files;
 };
 using BuiltinFn = std::vector<Ref> (*)(Context&, const std::vector<Ref>& args, int nout);
 struct Builtin {
@@ -74,16 +81,19 @@ const Builtin* find_builtin(std::string_view name);
 const std::vector<Builtin>& builtins();
 
 // Data files and plots.
-Value load_matrix(const std::string& path);
+// header: the number of first lines to skip; -1: a first line that is not numeric is skipped.
+Value load_matrix(const std::string& path, int header = -1);
 void save_matrix(const std::string& path, const Value& v);
 // Writes text to path, replacing the file; errors name the function fn and the file.
 // Refused (an error) after allow_file_writes(false).
 void write_text_file(const char* fn, const std::string& path, const std::string& text);
+// A LangError naming fn after allow_file_writes(false).
+void check_file_writes(const char* fn);
 void write_plot(const std::string& path, const std::vector<Ref>& args);  // args after the path
 
 // Documentation of the library's commands.
-std::string command_help(std::string_view name);  // empty when there is no such command
-std::string help_index();
+std::string command_help(std::string_view name, const CommandProbe& probe);  // empty when there is no such command
+std::string help_index(const CommandProbe& probe);
 int command_outputs_of_bare_call(std::string_view name);
 
 }  // namespace sarnel::lang

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,7 +31,11 @@ class Interpreter {
   // Runs a source text named `name` (for messages). Errors are printed to the error stream.
   // With more_may_follow, a text that ends inside a statement gives Incomplete (interactive
   // input goes on reading) instead of an error.
-  Status run(std::string_view source, const std::string& name, bool more_may_follow = false);
+  // first_line numbers the text's first line in messages.
+  Status run(std::string_view source, const std::string& name, bool more_may_follow = false, int first_line = 1);
+
+  // The library's answer for a command (see CommandProbe); asked once per command.
+  int command_state(int number);
 
   // The script's arguments, visible to it as the list `args`.
   void set_args(const std::vector<std::string>& args);
@@ -45,11 +50,34 @@ class Interpreter {
   std::unique_ptr<Impl> impl_;
 };
 
+// Follows the lines of an interactive input to tell when the statements read so far may be
+// complete (every block and bracket closed, no continuation), so that a long block is parsed
+// once when it ends instead of after each of its lines.
+class StatementGauge {
+ public:
+  void feed(std::string_view line);
+  bool open() const { return blocks_ > 0 || brackets_ > 0 || continued_; }
+  void reset() { *this = StatementGauge(); }
+
+ private:
+  int blocks_ = 0;
+  int brackets_ = 0;
+  bool continued_ = false;
+};
+
+// Whether the library provides a command (by number): 1 built, 0 "not available yet",
+// -1 unknown (no library could be loaded).
+using CommandProbe = std::function<int(int number)>;
+
+// Asks the running statement to stop at the next statement or loop step (it fails with
+// "interrupted"); safe to call from a signal handler.
+void interrupt();
+
 // Turns the functions that write files (save, plot) on or off for the whole process: a session
 // fed untrusted text (a fuzzer's) writes nothing.
 void allow_file_writes(bool allowed);
 
 // The usage text of `sarnel --help`.
-std::string usage_text();
+std::string usage_text(const CommandProbe& probe = {});
 
 }  // namespace sarnel::lang

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "ast.hpp"
+#include "lang.hpp"
 
 namespace sarnel::lang {
 
@@ -24,13 +25,15 @@ struct Tok {
   std::string s;
   double num = 0;
   int line = 0;
+  bool imag = false;
 };
 
-const std::set<std::string, std::less<>> kKeywords = {"if", "elseif", "else", "end", "for", "while", "break", "continue"};
+const std::set<std::string, std::less<>> kKeywords = {"if", "elseif", "else", "end", "for", "while", "break", "continue",
+                                                     "return", "function"};
 
 class Lexer {
  public:
-  explicit Lexer(std::string_view src) : s_(src) {}
+  Lexer(std::string_view src, int first_line) : s_(src), line_(first_line) {}
 
   std::vector<Tok> run() {
     while (true) {
@@ -86,7 +89,7 @@ class Lexer {
  private:
   std::string_view s_;
   std::size_t i_ = 0;
-  int line_ = 1;
+  int line_;
   std::vector<char> nest_;
   std::vector<Tok> out_;
 
@@ -101,7 +104,7 @@ class Lexer {
       const char c = s_[i_];
       if (c == ' ' || c == '\t' || c == '\r') {
         ++i_;
-      } else if (c == '#') {
+      } else if (c == '#' || c == '%' || s_.substr(i_, 2) == "//") {
         while (i_ < s_.size() && s_[i_] != '\n') ++i_;
       } else if (s_.substr(i_, 3) == "...") {
         while (i_ < s_.size() && s_[i_] != '\n') ++i_;
@@ -198,9 +201,15 @@ class Lexer {
     }
     const std::string text(begin, j - i_);
     i_ = j;
-    if (i_ < s_.size() && (std::isalpha(static_cast<unsigned char>(s_[i_])) || s_[i_] == '_'))
-      throw ParseError("malformed number '" + text + s_[i_] + "'", line_, false);
+    auto word_char = [&](std::size_t k) {
+      return k < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[k])) || s_[k] == '_');
+    };
+    // 2i and 2j are imaginary numbers.
+    const bool imag = i_ < s_.size() && (s_[i_] == 'i' || s_[i_] == 'j') && !word_char(i_ + 1);
+    if (imag) ++i_;
+    if (word_char(i_)) throw ParseError("malformed number '" + text + s_[i_] + "'", line_, false);
     push(T::Num, text, std::strtod(text.c_str(), nullptr));
+    out_.back().imag = imag;
   }
 
   void op() {
@@ -312,11 +321,37 @@ class Parser {
 
   bool is_assign_at(std::size_t k) const { return k < t_.size() && t_[k].t == T::Op && t_[k].s == "="; }
 
+  // Words that also take the command form: clear x y, who, help bbch.
+  static bool command_word(const std::string& w) { return w == "clear" || w == "who" || w == "help"; }
+
   Stmt statement() {
     Nesting guard(*this);
     Stmt s;
     s.line = peek().line;
     if (kw("if")) return if_statement();
+    if (kw("function")) {
+      if (nesting_ != 1) fail("a function is defined only at the top level of a script, outside any block");
+      return function_definition();
+    }
+    if (kw("return")) {
+      s.kind = SK::Return;
+      next();
+      end_of_statement(s);
+      return s;
+    }
+    if (peek().t == T::Ident && command_word(peek().s) && peek(1).t == T::Ident && peek(1).line == peek().line) {
+      s.kind = SK::Expr;
+      auto call = make(EK::Index, s.line);
+      adopt(*call, call->args, primary());
+      while (peek().t == T::Ident) {
+        auto word = make(EK::String, peek().line);
+        word->text = next().s;
+        adopt(*call, call->args, std::move(word));
+      }
+      s.expr = std::move(call);
+      end_of_statement(s);
+      return s;
+    }
     if (kw("for") || kw("while")) {
       const bool is_for = kw("for");
       next();
@@ -398,6 +433,57 @@ class Parser {
     s.kind = SK::Expr;
     s.expr = expr();
     end_of_statement(s);
+    return s;
+  }
+
+  // function [a, b] = name(x, y), function a = name(x), function name(x), function name
+  Stmt function_definition() {
+    Stmt s;
+    s.kind = SK::Function;
+    s.print = false;
+    s.line = peek().line;
+    next();
+    auto f = std::make_shared<Function>();
+    f->line = s.line;
+    auto name = [&](const char* what) {
+      if (peek().t != T::Ident) fail(std::string("expected ") + what + found());
+      return next().s;
+    };
+    if (op("[")) {
+      next();
+      while (!op("]")) {
+        if (op(",")) {
+          next();
+          continue;
+        }
+        f->outputs.push_back(name("an output name"));
+      }
+      next();
+      expect_op("=");
+      f->name = name("the function's name");
+    } else {
+      f->name = name("the function's name");
+      if (op("=")) {
+        next();
+        f->outputs.push_back(f->name);
+        f->name = name("the function's name");
+      }
+    }
+    if (op("(")) {
+      next();
+      while (!op(")")) {
+        if (op(",")) {
+          next();
+          continue;
+        }
+        f->params.push_back(name("a parameter name"));
+      }
+      next();
+    }
+    f->body = block();
+    expect_end("function", s.line);
+    end_of_statement(s);
+    s.function = std::move(f);
     return s;
   }
 
@@ -613,6 +699,7 @@ class Parser {
       case T::Num: {
         auto e = make(EK::Number, t.line);
         e->number = t.num;
+        e->imaginary = t.imag;
         next();
         return e;
       }
@@ -675,9 +762,52 @@ class Parser {
 
 }  // namespace
 
-std::vector<Stmt> parse(std::string_view source) {
-  Parser p(Lexer(source).run());
+std::vector<Stmt> parse(std::string_view source, int first_line) {
+  Parser p(Lexer(source, first_line).run());
   return p.program();
+}
+
+void StatementGauge::feed(std::string_view line) {
+  continued_ = false;
+  auto word_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  char last = ' ';  // the last character that is not a blank, for telling a transpose from a string
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const char c = line[i];
+    if (c == '#' || c == '%' || line.substr(i, 2) == "//") return;
+    if (line.substr(i, 3) == "...") {
+      continued_ = true;
+      return;
+    }
+    if (c == '"' || (c == '\'' && !(word_char(last) || last == ')' || last == ']' || last == '}' || last == '\'' || last == '.'))) {
+      for (++i; i < line.size() && line[i] != c; ++i)
+        if (c == '"' && line[i] == '\\') ++i;
+      last = c;
+      ++i;
+      continue;
+    }
+    if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+      std::size_t j = i;
+      while (j < line.size() && word_char(line[j])) ++j;
+      const std::string_view w = line.substr(i, j - i);
+      if (brackets_ == 0) {
+        if (w == "if" || w == "for" || w == "while" || w == "function") ++blocks_;
+        else if (w == "end") --blocks_;
+      }
+      last = line[j - 1];
+      i = j;
+      continue;
+    }
+    if (std::isdigit(static_cast<unsigned char>(c))) {
+      while (i < line.size() && (word_char(line[i]) || line[i] == '.')) ++i;
+      last = '0';
+      continue;
+    }
+    if (c == '(' || c == '[' || c == '{') ++brackets_;
+    if (c == ')' || c == ']' || c == '}') --brackets_;
+    if (c != ' ' && c != '\t' && c != '\r') last = c;
+    ++i;
+  }
 }
 
 }  // namespace sarnel::lang

@@ -1,6 +1,8 @@
-// SVG line plots: a frame with ticks at "nice" steps (1, 2 or 5 times a power of ten), a light
-// grid, one path per curve, a legend of the labelled curves, a title and axis labels.
+// SVG line plots: a frame around the data with a margin, ticks at "nice" steps (1, 2 or 5 times a
+// power of ten), a light grid, one path per curve, a legend of the labelled curves where no
+// curve passes, a title and axis labels.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -24,6 +26,7 @@ constexpr double kMissing = 1000000.0;  // the library's marker of an exponent i
 
 bool usable(double x, double y) { return std::isfinite(x) && std::isfinite(y) && y != kMissing && x != kMissing; }
 
+// The axis spans the data and a margin of 4% on each side; ticks fall at "nice" steps inside it.
 Axis nice_axis(double lo, double hi) {
   if (!(lo <= hi)) lo = 0, hi = 1;
   if (lo == hi) {
@@ -31,11 +34,34 @@ Axis nice_axis(double lo, double hi) {
     lo -= pad;
     hi += pad;
   }
+  const double margin = (hi - lo) * 0.04;
+  lo -= margin;
+  hi += margin;
   const double rough = (hi - lo) / 5;
   const double mag = std::pow(10, std::floor(std::log10(rough)));
   const double norm = rough / mag;
   const double step = (norm < 1.5 ? 1 : norm < 3 ? 2 : norm < 7 ? 5 : 10) * mag;
-  return {std::floor(lo / step + 1e-9) * step, std::ceil(hi / step - 1e-9) * step, step};
+  return {lo, hi, step};
+}
+
+// Whether the segment from (x0, y0) to (x1, y1) meets the box (clipping of the segment's
+// parameter against each side).
+bool segment_meets_box(double x0, double y0, double x1, double y1, double bx, double by, double bw, double bh) {
+  double t0 = 0, t1 = 1;
+  const double dx = x1 - x0, dy = y1 - y0;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x0 - bx, bx + bw - x0, y0 - by, by + bh - y0};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  return true;
 }
 
 std::string escape(const std::string& s) {
@@ -77,6 +103,13 @@ std::vector<double> vector_of(const Ref& v, int position) {
 }  // namespace
 
 void write_plot(const std::string& path, const std::vector<Ref>& args) {
+  const std::size_t dot = path.find_last_of('.'), slash = path.find_last_of('/');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext != "svg")
+      throw LangError("plot: writes SVG files only; give a name ending in .svg, not '" + path + "'");
+  }
   std::vector<Curve> curves;
   std::string title, xlabel, ylabel;
   std::size_t k = 0;
@@ -133,25 +166,26 @@ void write_plot(const std::string& path, const std::vector<Ref>& args) {
   auto sy = [&](double y) { return top + ph - (y - ay.lo) / (ay.hi - ay.lo) * ph; };
   static const char* kColours[] = {"#1f5fa8", "#d1495b", "#2a9d5c", "#e08e0b", "#7b4fa0", "#2b9db3", "#8c6d46", "#555555"};
 
-  std::string s;
-  s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + fmt(W) + "\" height=\"" + fmt(H) + "\" viewBox=\"0 0 " + fmt(W) + " " +
-       fmt(H) + "\" font-family=\"sans-serif\" font-size=\"12\">\n";
-  s += "<rect x=\"0\" y=\"0\" width=\"" + fmt(W) + "\" height=\"" + fmt(H) + "\" fill=\"white\"/>\n";
+  std::string s;  // the drawing; the header goes in front at the end, when the height is known
+  double canvas_height = H;
   if (!title.empty())
     s += "<text x=\"" + fmt(left + pw / 2) + "\" y=\"28\" text-anchor=\"middle\" font-size=\"15\">" + escape(title) + "</text>\n";
 
   s += "<g stroke=\"#e3e3e3\" stroke-width=\"1\">\n";
   std::string labels;
-  const int nx = static_cast<int>(std::lround((ax.hi - ax.lo) / ax.step)), ny = static_cast<int>(std::lround((ay.hi - ay.lo) / ay.step));
-  for (int i = 0; i <= nx; ++i) {
-    const double v = ax.lo + i * ax.step, px = sx(v);
+  auto ticks = [](const Axis& a) {
+    std::vector<double> at;
+    for (double t = std::ceil(a.lo / a.step - 1e-9); t * a.step <= a.hi + a.step * 1e-9; ++t) at.push_back(t * a.step);
+    return at;
+  };
+  for (double v : ticks(ax)) {
+    const double px = sx(v);
     s += "<line x1=\"" + fmt(px) + "\" y1=\"" + fmt(top) + "\" x2=\"" + fmt(px) + "\" y2=\"" + fmt(top + ph) + "\"/>\n";
     labels += "<line x1=\"" + fmt(px) + "\" y1=\"" + fmt(top + ph) + "\" x2=\"" + fmt(px) + "\" y2=\"" + fmt(top + ph + 5) + "\" stroke=\"black\"/>\n";
     labels += "<text x=\"" + fmt(px) + "\" y=\"" + fmt(top + ph + 19) + "\" text-anchor=\"middle\">" + tick_label(v, ax.step) + "</text>\n";
   }
-  for (int i = 0; i <= ny; ++i) {
-    const double v = ay.lo + i * ay.step, py = sy(v);
+  for (double v : ticks(ay)) {
+    const double py = sy(v);
     s += "<line x1=\"" + fmt(left) + "\" y1=\"" + fmt(py) + "\" x2=\"" + fmt(left + pw) + "\" y2=\"" + fmt(py) + "\"/>\n";
     labels += "<line x1=\"" + fmt(left - 5) + "\" y1=\"" + fmt(py) + "\" x2=\"" + fmt(left) + "\" y2=\"" + fmt(py) + "\" stroke=\"black\"/>\n";
     labels += "<text x=\"" + fmt(left - 8) + "\" y=\"" + fmt(py + 4) + "\" text-anchor=\"end\">" + tick_label(v, ay.step) + "</text>\n";
@@ -187,20 +221,37 @@ void write_plot(const std::string& path, const std::vector<Ref>& args) {
     if (!curves[c].label.empty()) named.push_back(c), longest = std::max(longest, curves[c].label.size());
   if (!named.empty()) {
     const double lw = 44 + 7.0 * static_cast<double>(longest), lh = 8 + 18.0 * static_cast<double>(named.size());
-    // The corner whose box covers the fewest points of the curves.
-    double lx = left + pw - lw - 10, ly = top + 10;
+    // Of the corners and the middles of the sides, the first place that no curve crosses (else
+    // the one crossed by the fewest segments).
+    const double l0 = left + 10, l1 = left + (pw - lw) / 2, l2 = left + pw - lw - 10;
+    const double t0 = top + 10, t1 = top + (ph - lh) / 2, t2 = top + ph - lh - 10;
+    const double places[8][2] = {{l2, t0}, {l0, t0}, {l2, t2}, {l0, t2}, {l1, t0}, {l1, t2}, {l2, t1}, {l0, t1}};
+    double lx = places[0][0], ly = places[0][1];
     std::size_t fewest = SIZE_MAX;
-    const double corners[4][2] = {{left + pw - lw - 10, top + 10}, {left + 10, top + 10},
-                                  {left + pw - lw - 10, top + ph - lh - 10}, {left + 10, top + ph - lh - 10}};
-    for (const auto& corner : corners) {
-      std::size_t inside = 0;
-      for (const auto& c : curves)
+    for (const auto& place : places) {
+      std::size_t crossings = 0;
+      for (const auto& c : curves) {
+        bool have = false;
+        double px = 0, py = 0;
         for (std::size_t i = 0; i < c.x.size(); ++i) {
-          if (!usable(c.x[i], c.y[i])) continue;
-          const double px = sx(c.x[i]), py = sy(c.y[i]);
-          inside += px >= corner[0] && px <= corner[0] + lw && py >= corner[1] && py <= corner[1] + lh;
+          if (!usable(c.x[i], c.y[i])) {
+            have = false;
+            continue;
+          }
+          const double qx = sx(c.x[i]), qy = sy(c.y[i]);
+          const double fx = have ? px : qx, fy = have ? py : qy;
+          crossings += segment_meets_box(fx, fy, qx, qy, place[0] - 4, place[1] - 4, lw + 8, lh + 8);
+          px = qx, py = qy, have = true;
         }
-      if (inside < fewest) fewest = inside, lx = corner[0], ly = corner[1];
+      }
+      if (crossings < fewest) fewest = crossings, lx = place[0], ly = place[1];
+      if (fewest == 0) break;
+    }
+    // Curves everywhere: the legend goes under the plot.
+    if (fewest > 0) {
+      lx = left + (pw - lw) / 2;
+      ly = H;
+      canvas_height = H + lh + 10;
     }
     s += "<g>\n<rect x=\"" + fmt(lx) + "\" y=\"" + fmt(ly) + "\" width=\"" + fmt(lw) + "\" height=\"" + fmt(lh) +
          "\" fill=\"white\" fill-opacity=\"0.85\" stroke=\"#999999\"/>\n";
@@ -213,6 +264,11 @@ void write_plot(const std::string& path, const std::vector<Ref>& args) {
     s += "</g>\n";
   }
   s += "</svg>\n";
+  const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + fmt(W) +
+                             "\" height=\"" + fmt(canvas_height) + "\" viewBox=\"0 0 " + fmt(W) + " " + fmt(canvas_height) +
+                             "\" font-family=\"sans-serif\" font-size=\"12\">\n<rect x=\"0\" y=\"0\" width=\"" + fmt(W) +
+                             "\" height=\"" + fmt(canvas_height) + "\" fill=\"white\"/>\n";
+  s.insert(0, header);
 
   write_text_file("plot", path, s);
 }

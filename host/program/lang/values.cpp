@@ -8,11 +8,11 @@
 namespace sarnel::lang {
 
 Ref make_matrix(int rows, int cols, std::vector<double> column_major) {
-  return std::make_shared<const Value>(Value::matrix(rows, cols, std::move(column_major)));
+  return std::make_shared<Value>(Value::matrix(rows, cols, std::move(column_major)));
 }
-Ref make_scalar(double x) { return std::make_shared<const Value>(Value::scalar(x)); }
-Ref make_string(std::string text) { return std::make_shared<const Value>(Value::string(std::move(text))); }
-Ref make_list(std::vector<Value> items) { return std::make_shared<const Value>(Value::list(std::move(items))); }
+Ref make_scalar(double x) { return std::make_shared<Value>(Value::scalar(x)); }
+Ref make_string(std::string text) { return std::make_shared<Value>(Value::string(std::move(text))); }
+Ref make_list(std::vector<Value> items) { return std::make_shared<Value>(Value::list(std::move(items))); }
 
 std::string dims(const Value& v) {
   if (v.is_list()) return "list of " + std::to_string(v.items.size());
@@ -53,7 +53,12 @@ std::string string_arg(const Ref& v, const char* fn, int position) {
 }
 
 bool truth(const Value& v) {
-  if (v.is_string()) return v.size() > 0;
+  if (v.is_string()) {
+    if (v.size() == 0) return false;
+    for (const auto& t : v.strings)
+      if (t.empty()) return false;
+    return true;
+  }
   if (!v.is_numeric()) throw LangError("a " + kind_name(v) + " cannot be a condition");
   if (v.size() == 0) return false;
   for (std::size_t k = 0; k < v.size(); ++k) {
@@ -65,7 +70,14 @@ bool truth(const Value& v) {
 
 std::string format_number(double x) {
   if (x == 0) return "0";  // also -0
+  if (std::isnan(x)) return "NaN";
+  if (std::isinf(x)) return x > 0 ? "Inf" : "-Inf";
   char buf[40];
+  // Whole numbers in full while every digit is exact.
+  if (x == std::floor(x) && std::fabs(x) < 1e15) {
+    std::snprintf(buf, sizeof buf, "%.0f", x);
+    return buf;
+  }
   std::snprintf(buf, sizeof buf, "%.6g", x);
   return buf;
 }

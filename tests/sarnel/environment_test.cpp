@@ -1,0 +1,247 @@
+// The sarnel program as a working environment: help that tells which commands the library
+// provides, interactive sessions (line numbers, long piped blocks, Ctrl-C), files written with
+// fprintf, data files with headers and other separators, and plots that keep the legend off
+// the curves and a margin around the data.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program.hpp"
+#include "sarnel/host.hpp"
+
+namespace {
+
+using sarnel_test::read_file;
+using sarnel_test::run_code;
+using sarnel_test::run_program;
+using sarnel_test::scratch;
+using sarnel_test::write_file;
+
+// text with every `from` replaced by `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The value of attribute `name` in the tag starting at `at`.
+double attribute(const std::string& svg, std::size_t at, const std::string& name) {
+  const std::size_t p = svg.find(" " + name + "=\"", at);
+  return std::stod(svg.substr(p + name.size() + 3));
+}
+
+// The library's own answer: a command not built says so when called with no inputs.
+bool available(sarnel::Host& host, int number) {
+  const auto r = host.call(number, {}, 0);
+  for (const auto& m : r.errors)
+    if (m.find("this command is not available yet") != std::string::npos) return false;
+  return true;
+}
+
+TEST(Help, MarksEachCommandAsTheLibraryAnswers) {
+  std::vector<bool> built(43);
+  {
+    sarnel::Host host;
+    for (int k = 1; k <= 42; ++k) built[static_cast<std::size_t>(k)] = available(host, k);
+  }
+  const auto index = run_code("help");
+  const auto usage = run_program({"--help"});
+  ASSERT_EQ(index.status, 0) << index.err;
+  for (int k = 1; k <= 42; ++k) {
+    const std::string name = sarnel::Host::command_name(k);
+    for (const std::string* text : {&index.out, &usage.out}) {
+      const std::size_t at = text->find("\n    " + name + " ");
+      ASSERT_NE(at, std::string::npos) << name;
+      const std::string line = text->substr(at + 1, text->find('\n', at + 1) - at - 1);
+      EXPECT_EQ(line.find("[not available yet]") != std::string::npos, !built[static_cast<std::size_t>(k)]) << line;
+    }
+    const auto one = run_code("help " + name);
+    EXPECT_EQ(one.out.find("not available yet: this library answers") != std::string::npos, !built[static_cast<std::size_t>(k)])
+        << name;
+  }
+}
+
+TEST(Help, MonolrSaysTheWeightsMustSumToOne) {
+  const auto h = run_code("help(monolr)");
+  EXPECT_NE(h.out.find("they must sum to 1"), std::string::npos) << h.out;
+  // What the help says, the command does: weights summing to 1 fit an exact line exactly.
+  const auto r = run_code("printf('%.12g\\n', monolr(0:4, 2*(0:4)+1, 'wls', ones(1,5)/5))");
+  EXPECT_EQ(r.out, "2\n") << r.err;
+}
+
+TEST(Interactive, ErrorsGiveTheLineOfTheSession) {
+  const auto r = run_program({"-i"}, "x = 1;\nfor k = 1:2\n  x = x + k;\nend\ny = nope\nif 1\n  z = [1 2] + [1 2 3];\nend\n");
+  EXPECT_NE(r.err.find("<input>:5: error: unknown variable or function 'nope'"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("<input>:7: error: operator +"), std::string::npos) << r.err;
+  // A text that ends inside a block says which block, and where.
+  const auto open = run_program({"-i"}, "disp(1)\nwhile 1\n  x = 2;\n");
+  EXPECT_EQ(open.status, 1);
+  EXPECT_NE(open.err.find("'while' on line 2 has no 'end'"), std::string::npos) << open.err;
+}
+
+TEST(Interactive, ALongPipedBlockRunsOnceWhenItEnds) {
+  std::string block = "s = 0;\nfor k = 1:3\n";
+  for (int i = 0; i < 4000; ++i) block += "  s = s + 1; % line\n";
+  block += "end\ndisp(s)\n";
+  const auto r = run_program({"-i"}, block);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "12000\n");
+}
+
+// Ctrl-C during a statement stops it; the session goes on with its variables.
+TEST(Interactive, InterruptStopsTheStatementNotTheSession) {
+  int in[2];
+  ASSERT_EQ(pipe(in), 0);
+  const auto dir = scratch("interrupt");
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+  posix_spawn_file_actions_addclose(&fa, in[1]);
+  posix_spawn_file_actions_addopen(&fa, 1, (dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&fa, 2, (dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::string program = SARNEL_PROGRAM_PATH, flag = "-i";
+  char* argv[] = {program.data(), flag.data(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &fa, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&fa);
+  close(in[0]);
+  const std::string first = "x = 7;\nk = 0;\nwhile 1\n  k = k + 1;\nend\n";
+  ASSERT_EQ(write(in[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  usleep(300000);
+  kill(pid, SIGINT);
+  usleep(100000);
+  const std::string then = "disp(x); disp(k > 0)\n";
+  ASSERT_EQ(write(in[1], then.data(), then.size()), static_cast<ssize_t>(then.size()));
+  close(in[1]);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+  EXPECT_EQ(read_file(dir / "out"), "7\n1\n");
+  EXPECT_NE(read_file(dir / "err").find("error: interrupted"), std::string::npos) << read_file(dir / "err");
+}
+
+TEST(Files, FprintfWritesAndAppends) {
+  const auto dir = scratch("fprintf");
+  const std::string f = (dir / "t.txt").string();
+  const auto r = run_code("fid = fopen('" + f + "'); fprintf(fid, '%d,%s\\n', 1, 'a'); fclose(fid);\n" +
+                          "fid = fopen('" + f + "', 'a'); fprintf(fid, '%g\\n', [2 3]); fclose(fid); fprintf(1, 'done\\n')");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "done\n");
+  EXPECT_EQ(read_file(f), "1,a\n2\n3\n");
+  EXPECT_NE(run_code("fprintf(7, 'x')").err.find("fprintf: 7 is no open file"), std::string::npos);
+}
+
+struct LoadCase {
+  const char* text;
+  const char* call;  // with FILE for the path
+  const char* out;
+};
+
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << sarnel_test::brief(c.text); }
+
+class Load : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(Load, ReadsHeadersAndSeparators) {
+  const auto dir = scratch("load");
+  const std::string f = (dir / "d.csv").string();
+  write_file(f, GetParam().text);
+  const std::string call = replaced(GetParam().call, "FILE", "'" + f + "'");
+  const auto r = run_code("disp(" + call + ")");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Load,
+    ::testing::Values(LoadCase{"q,tau\n1,2\n3,4\n", "load(FILE)", "   1   2\n   3   4\n"},          // a header line
+                      LoadCase{"1;2\n3; 4\n", "load(FILE)", "   1   2\n   3   4\n"},                  // semicolons
+                      LoadCase{"1\t2\n% comment\n3\t4\n", "load(FILE)", "   1   2\n   3   4\n"},       // tabs, % comments
+                      LoadCase{"run 3\n2 lines\n5 6\n", "load(FILE, 'header', 2)", "   5   6\n"}));  // lines skipped on request
+
+TEST(Files, ANonNumericLineAfterTheFirstIsStillAnError) {
+  const auto dir = scratch("load2");
+  write_file(dir / "d.csv", "a,b\n1,2\nc,d\n");
+  const auto r = run_code("x = load('" + (dir / "d.csv").string() + "')");
+  EXPECT_NE(r.err.find(":3: 'c' is not a number"), std::string::npos) << r.err;
+}
+
+TEST(Plot, RefusesAnExtensionItDoesNotWrite) {
+  const auto r = run_code("plot('/tmp/i.png', 1:3)");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("plot: writes SVG files only; give a name ending in .svg, not '/tmp/i.png'"), std::string::npos) << r.err;
+}
+
+struct Box {
+  double x, y, w, h;
+};
+
+std::vector<Box> rects(const std::string& svg) {
+  std::vector<Box> out;
+  for (std::size_t at = svg.find("<rect "); at != std::string::npos; at = svg.find("<rect ", at + 1))
+    out.push_back({attribute(svg, at, "x"), attribute(svg, at, "y"), attribute(svg, at, "width"), attribute(svg, at, "height")});
+  return out;
+}
+
+// The points of the curves' paths, in drawing order, a curve's pieces apart.
+std::vector<std::vector<std::pair<double, double>>> curves(const std::string& svg) {
+  std::vector<std::vector<std::pair<double, double>>> out;
+  for (std::size_t at = svg.find("<path d=\""); at != std::string::npos; at = svg.find("<path d=\"", at + 1)) {
+    const std::size_t from = at + 9, to = svg.find('"', from);
+    std::istringstream d(svg.substr(from, to - from));
+    std::string move;
+    double y = 0;
+    while (d >> move >> y) {
+      if (move[0] == 'M') out.emplace_back();
+      out.back().emplace_back(std::stod(move.substr(1)), y);
+    }
+  }
+  return out;
+}
+
+// Whether a segment passes through the box (checked on fine steps along it).
+bool crosses(std::pair<double, double> a, std::pair<double, double> b, const Box& r) {
+  for (int s = 0; s <= 200; ++s) {
+    const double t = s / 200.0, x = a.first + t * (b.first - a.first), y = a.second + t * (b.second - a.second);
+    if (x >= r.x && x <= r.x + r.w && y >= r.y && y <= r.y + r.h) return true;
+  }
+  return false;
+}
+
+TEST(Plot, LegendStaysOffTheCurvesAndTheDataKeepsAMargin) {
+  const auto dir = scratch("plot");
+  // A curve across the top (the upper corners taken) and one across the bottom; then curves
+  // that fill the whole frame, which push the legend under it.
+  const std::string cases[] = {
+      "x = -8:0.5:8; plot(F, x, 10 - x.^2 / 8, 'hull', x, -x.^2 / 16, 'data')",
+      "x = 0:0.01:1; plot(F, x, sin(40 * x), 'a', x, cos(40 * x), 'b', x, sin(57 * x), 'c')",
+  };
+  int k = 0;
+  for (const std::string& code : cases) {
+    const std::string f = (dir / ("p" + std::to_string(k++) + ".svg")).string();
+    const auto r = run_code(replaced(code, "F,", "'" + f + "',"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = read_file(f);
+    const auto boxes = rects(svg);
+    ASSERT_GE(boxes.size(), 3u);  // background, frame, legend
+    const Box frame = boxes[1], legend = boxes.back();
+    const auto drawn = curves(svg);
+    ASSERT_EQ(drawn.size(), k == 1 ? 2u : 3u);
+    for (const auto& c : drawn) {
+      for (std::size_t i = 0; i < c.size(); ++i) {
+        // Every point 1% of the frame's size at least inside it.
+        EXPECT_GT(c[i].first, frame.x + frame.w * 0.01) << code;
+        EXPECT_LT(c[i].first, frame.x + frame.w * 0.99) << code;
+        EXPECT_GT(c[i].second, frame.y + frame.h * 0.01) << code;
+        EXPECT_LT(c[i].second, frame.y + frame.h * 0.99) << code;
+        if (i > 0) {
+          EXPECT_FALSE(crosses(c[i - 1], c[i], legend)) << code;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
