@@ -125,22 +125,25 @@ TEST_F(GifReader, DecoderCorners) {
     const char* what;
     std::vector<int> codes;
     Bytes expected;
+    const char* message;  // on the standard error stream
   };
   const Case cases[] = {
-      {"a code used as it is defined", {4, 1, 6, 7, 5}, {1, 1, 1, 1, 1, 1, 0, 0, 0, 0}},
-      {"no leading clear code", {2, 3, 6, 5}, {2, 3, 2, 3, 0, 0, 0, 0, 0, 0}},
-      {"a clear code in the middle", {4, 1, 2, 6, 4, 3, 6, 5}, {1, 2, 1, 2, 3, 3, 3, 0, 0, 0}},
-      {"a code beyond the next entry", {4, 1, 7, 1}, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"a first code that is no pixel", {4, 6, 1}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"more pixels than the image", {4, 1, 6, 7, 8, 9, 5}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
-      {"no end code", {4, 3, 2}, {3, 2, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"a code used as it is defined", {4, 1, 6, 7, 5}, {1, 1, 1, 1, 1, 1, 0, 0, 0, 0}, ""},
+      {"no leading clear code", {2, 3, 6, 5}, {2, 3, 2, 3, 0, 0, 0, 0, 0, 0}, ""},
+      {"a clear code in the middle", {4, 1, 2, 6, 4, 3, 6, 5}, {1, 2, 1, 2, 3, 3, 3, 0, 0, 0}, ""},
+      {"a code beyond the next entry", {4, 1, 7, 1}, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "GIF LZW code 7 refers to no entry\n"},
+      {"a first code that is no pixel", {4, 6, 1}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "GIF LZW code 6 refers to no entry\n"},
+      {"more pixels than the image", {4, 1, 6, 7, 8, 9, 5}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, ""},
+      {"no end code", {4, 3, 2}, {3, 2, 0, 0, 0, 0, 0, 0, 0, 0}, ""},
   };
   for (const Case& c : cases) {
     CodePacker p(2);
     for (int code : c.codes) p.put(code);
     const std::string path = scratch_file("corner.gif");
     write_file(path, concat(header(10, 1, 2), p.stream(2)));
+    ::testing::internal::CaptureStderr();
     Read r(path);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message) << c.what;
     ASSERT_NE(r.h, nullptr) << c.what;
     EXPECT_EQ(r.pixels(), c.expected) << c.what;
   }
@@ -176,8 +179,16 @@ TEST_F(GifReader, TruncatedDataGivesZeros) {
   for (std::size_t cut : {std::size_t{1}, std::size_t{2}, bytes.size() / 2}) {
     const std::string path = scratch_file("cut.gif");
     write_file(path, Bytes(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(cut)));
+    ::testing::internal::CaptureStderr();
     Read r(path);
+    const std::string err = ::testing::internal::GetCapturedStderr();
     ASSERT_NE(r.h, nullptr) << cut;
+    // Cut inside a sub-block: the short block, then the missing count of the next, are reported.
+    if (cut > 2) {
+      EXPECT_EQ(err.rfind("GIF block read (", 0), 0u) << err;
+    } else {
+      EXPECT_EQ(err, cut == 2 ? "GIF block count read err 0\n" : "") << cut;
+    }
     const Bytes got = r.pixels();
     ASSERT_EQ(got.size(), im.pixels.size());
     if (cut <= 2) {
