@@ -35,10 +35,21 @@ typedef double v4_unaligned __attribute__((vector_size(32), aligned(8), may_alia
 template <class Source>
 __attribute__((always_inline)) inline void correlate_body(const double* c, Source src, int T, double* y,
                                                           std::ptrdiff_t ystride, std::size_t K, bool add) noexcept {
-  constexpr std::size_t kBlock = 16;
+  // Blocks of 32 outputs: eight independent chains of additions keep the adders busy.
+  constexpr std::size_t kBlock = 32;
   std::size_t k = 0;
+  auto put = [&](const double* r, std::size_t count) {
+    double* out = y + static_cast<std::ptrdiff_t>(k) * ystride;
+    if (!add && ystride == 1) {
+      std::memcpy(out, r, count * sizeof(double));
+    } else if (add) {
+      for (std::size_t b = 0; b < count; ++b) out[static_cast<std::ptrdiff_t>(b) * ystride] += r[b];
+    } else {
+      for (std::size_t b = 0; b < count; ++b) out[static_cast<std::ptrdiff_t>(b) * ystride] = r[b];
+    }
+  };
   for (; k + kBlock <= K; k += kBlock) {
-    v4 a0 = {0, 0, 0, 0}, a1 = a0, a2 = a0, a3 = a0;
+    v4 a0 = {0, 0, 0, 0}, a1 = a0, a2 = a0, a3 = a0, a4 = a0, a5 = a0, a6 = a0, a7 = a0;
     for (int t = 0; t < T; ++t) {
       const double* p = src(t) + k;
       const v4 cv = {c[t], c[t], c[t], c[t]};
@@ -46,20 +57,32 @@ __attribute__((always_inline)) inline void correlate_body(const double* c, Sourc
       a1 = a1 + cv * VORTANE_LOAD4(p + 4);
       a2 = a2 + cv * VORTANE_LOAD4(p + 8);
       a3 = a3 + cv * VORTANE_LOAD4(p + 12);
+      a4 = a4 + cv * VORTANE_LOAD4(p + 16);
+      a5 = a5 + cv * VORTANE_LOAD4(p + 20);
+      a6 = a6 + cv * VORTANE_LOAD4(p + 24);
+      a7 = a7 + cv * VORTANE_LOAD4(p + 28);
     }
     double r[kBlock];
     VORTANE_STORE4(r, a0);
     VORTANE_STORE4(r + 4, a1);
     VORTANE_STORE4(r + 8, a2);
     VORTANE_STORE4(r + 12, a3);
-    double* out = y + static_cast<std::ptrdiff_t>(k) * ystride;
-    if (!add && ystride == 1) {
-      std::memcpy(out, r, sizeof r);
-    } else if (add) {
-      for (std::size_t b = 0; b < kBlock; ++b) out[static_cast<std::ptrdiff_t>(b) * ystride] += r[b];
-    } else {
-      for (std::size_t b = 0; b < kBlock; ++b) out[static_cast<std::ptrdiff_t>(b) * ystride] = r[b];
+    VORTANE_STORE4(r + 16, a4);
+    VORTANE_STORE4(r + 20, a5);
+    VORTANE_STORE4(r + 24, a6);
+    VORTANE_STORE4(r + 28, a7);
+    put(r, kBlock);
+  }
+  // Then four at a time.
+  for (; k + 4 <= K; k += 4) {
+    v4 a0 = {0, 0, 0, 0};
+    for (int t = 0; t < T; ++t) {
+      const v4 cv = {c[t], c[t], c[t], c[t]};
+      a0 = a0 + cv * VORTANE_LOAD4(src(t) + k);
     }
+    double r[4];
+    VORTANE_STORE4(r, a0);
+    put(r, 4);
   }
   for (; k < K; ++k) {
     double acc = 0.0;
