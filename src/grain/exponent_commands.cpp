@@ -1,9 +1,8 @@
 // Commands mch1d (coarse-grained Hoelder exponents of a measure) and fch1d (of a function).
 #include <cstddef>
-#include <cstdio>
-#include <optional>
 
 #include "bridge/entry.hpp"
+#include "grain/command_inputs.hpp"
 #include "vortane/bridge.h"
 #include "vortane/commands.h"
 #include "vortane/exponents.h"
@@ -14,50 +13,8 @@ namespace {
 
 using vortane::entry::Command;
 using vortane::entry::Outputs;
-
-// A message of the command, "<name>: <text>".
-class Message {
- public:
-  Message(const Command& cmd, const char* text) noexcept { std::snprintf(text_, sizeof text_, "%s: %s", cmd.name(), text); }
-  operator const char*() const noexcept { return text_; }
-
- private:
-  char text_[160];
-};
-
-struct Scales {
-  double s_min;
-  double s_max;
-  short J;
-};
-
-// The optional vector [S_min S_max J] at input k, with its checks in order.
-std::optional<Scales> read_scales(const Command& cmd, int k, Scales given) {
-  if (cmd.present(k)) {
-    auto v = cmd.real(k, Message(cmd, "The vector: [S_min S_max J] must be a numeric matrix\n"),
-                      Message(cmd, "The vector: [S_min S_max J] must be a real matrix\n"));
-    if (!v) return std::nullopt;
-    if (v->length() != 3) return cmd.fail(Message(cmd, "The vector: [S_min S_max J] is illegal\n")), std::nullopt;
-    given = {(*v)[0], (*v)[1], vortane::entry::count16((*v)[2])};
-  }
-  if (!(given.s_min >= 1.0)) return cmd.fail(Message(cmd, "The minimum size: S_min must be >=1.\n")), std::nullopt;
-  if (!(given.s_max >= given.s_min))
-    return cmd.fail(Message(cmd, "The maximum size: S_max must be >=S_min\n")), std::nullopt;
-  if (given.J < 1) return cmd.fail(Message(cmd, "The # of scales: J must be >=1\n")), std::nullopt;
-  return given;
-}
-
-// The optional keyword at input k, parsed by parse into *code (left at its default when absent).
-bool read_keyword(const Command& cmd, int k, const char* name, int (*parse)(const char*, int*), int* code) {
-  if (!cmd.present(k)) return true;
-  char not_string[96], illegal[96];
-  std::snprintf(not_string, sizeof not_string, "%s: The string: %s must be a string\n", cmd.name(), name);
-  std::snprintf(illegal, sizeof illegal, "%s: The string: %s is illegal\n", cmd.name(), name);
-  auto text = cmd.string(k, not_string);
-  if (!text) return false;
-  if (!parse(text.get(), code)) return cmd.fail(illegal), false;
-  return true;
-}
+using vortane::grain::read_keyword;
+using vortane::grain::read_scales;
 
 }  // namespace
 
