@@ -50,9 +50,17 @@ ROWS = [
     Row("FWT2D of 1024 x 1024, 8 taps, 4 levels", "fwt2d", "python", target=3.0, target_text=">= 3x",
         peer_title="pywt.wavedec2(x, 'db4', 'periodization', 4)"),
     Row("cwt of 4096 samples, 64 scales, Mexican hat", "cwt_mexh", "python", target=3.0, target_text=">= 3x",
-        peer_title="pywt.cwt(x, scales, 'mexh')"),
+        peer_title="pywt.cwt(x, matched scales, 'mexh')"),
     Row("cwt of 4096 samples, 64 scales, Morlet", "cwt_morl", "python", target=3.0, target_text=">= 3x",
-        peer_title="pywt.cwt(x, scales, 'morl')"),
+        peer_title="pywt.cwt(x, matched scales, 'morl')"),
+    Row("10^6 stable draws, alpha 1.5, beta 0.5", "stable_draws", "python", target=10.0, target_text=">= 10x",
+        peer_title="scipy.stats.levy_stable.rvs"),
+    Row("McCulloch's estimate on 10^6 samples", "mcculloch", "python", target=10.0, target_text=">= 10x",
+        peer_title="scipy levy_stable._fitstart"),
+    Row("GIF decoding, 2048 x 2048, 256 colours", "gif_read", "giflib", target=1.5, target_text=">= 1.5x",
+        peer_title="giflib DGifSlurp"),
+    Row("GIF encoding of the same indexed image", "gif_write", "giflib", target=1.0, target_text=">= 1x",
+        peer_title="giflib EGifPutLine"),
 ]
 
 

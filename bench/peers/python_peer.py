@@ -79,14 +79,28 @@ def wavedec2(data):
     return lambda: pywt.wavedec2(image, "db4", mode="periodization", level=4)
 
 
-def cwt(wavelet):
+def cwt(wavelet, stretch):
+    """pywt.cwt on the scales that match vortane's: a_j = 32^(j/63), j = 0 ... 63, times the
+    stretch that maps one wavelet's width onto the other's."""
     def make(data):
         import numpy as np
         import pywt
         x = doubles(data)
-        scales = np.geomspace(1.0, 32.0, 64)
+        scales = stretch * np.exp(np.arange(64) * np.log(32.0) / 63)
         return lambda: pywt.cwt(x, scales, wavelet)
     return make
+
+
+def levy_stable_rvs(data):
+    from scipy import stats
+    alpha, beta, _, _, n = doubles(data)
+    return lambda: stats.levy_stable.rvs(alpha, beta, size=int(n))
+
+
+def levy_stable_fitstart(data):
+    from scipy import stats
+    x = doubles(data)
+    return lambda: stats.levy_stable._fitstart(x)
 
 
 PEERS = {
@@ -94,11 +108,13 @@ PEERS = {
     "lslr": polyfit,
     "kpdf": gaussian_kde,
     "normal": standard_normal,
+    "stable_draws": levy_stable_rvs,
+    "mcculloch": levy_stable_fitstart,
     "fwt": wavedec,
     "iwt": waverec,
     "fwt2d": wavedec2,
-    "cwt_mexh": cwt("mexh"),
-    "cwt_morl": cwt("morl"),
+    "cwt_mexh": cwt("mexh", 0.9003),
+    "cwt_morl": cwt("morl", 3.1831),
 }
 
 

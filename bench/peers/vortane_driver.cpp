@@ -24,30 +24,23 @@
 #include <string>
 #include <vector>
 
+#include "peers/protocol.hpp"
 #include "sarnel/host.hpp"
+#include "vortane/gif.h"
 #include "vortane/cwt.h"
 #include "vortane/density.h"
 #include "vortane/random.h"
+#include "peers/gif_input.hpp"
+#include "vortane/random.h"
 #include "vortane/regression.h"
+#include "vortane/stable.h"
 #include "vortane/wavelets.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-using Call = std::function<void()>;
-
-// sum of w[i] * (2i + 1) over the input read as little-endian 64-bit words (zero-padded), mod
-// 2^64: cheap on both sides, and any changed, moved or missing word changes it.
-std::uint64_t input_digest(const Bytes& bytes) {
-  std::uint64_t sum = 0;
-  const std::size_t words = (bytes.size() + 7) / 8;
-  for (std::size_t i = 0; i < words; ++i) {
-    std::uint64_t w = 0;
-    std::memcpy(&w, bytes.data() + 8 * i, std::min<std::size_t>(8, bytes.size() - 8 * i));
-    sum += w * (2 * static_cast<std::uint64_t>(i) + 1);
-  }
-  return sum;
-}
+using vortane::peers::Bytes;
+using vortane::peers::Call;
+using vortane::peers::Workload;
 
 // A deterministic stream of uniform doubles in [0, 1) for making inputs (not the library's
 // generator, so that making an input never disturbs what is being measured).
@@ -78,12 +71,6 @@ std::vector<double> bytes_to_doubles(const Bytes& b) {
   return v;
 }
 
-struct Workload {
-  const char* name;
-  Bytes (*make)();
-  // The call to time, prepared once from the input (the call owns what it needs).
-  std::function<Call(const Bytes&)> prepare;
-};
 
 // Straight-line fit: x[i] = i / n, y = 2x + 1 + noise; the file holds x then y.
 constexpr std::size_t kLinePoints = 1000000;
@@ -145,21 +132,12 @@ struct Transform1D {
 // The cwt command through the stand-in host: 4096 samples, 64 scales from Fmax = 0.25 down to
 // Fmin = Fmax / 32 (scales 1 ... 32), Mexican hat (size 0) or Morlet (a size whose wavelet is
 // exp(-t^2/2) cos(5t) at scale 1).
+Call command_call(const char* name, std::vector<sarnel::Value> values, int nout);
+
 Call cwt_call(const Bytes& in, double size) {
-  static sarnel::Host host(std::size_t{1} << 24);
-  auto inputs = std::make_shared<std::vector<sarnel::Value>>();
-  inputs->push_back(sarnel::Value::row(bytes_to_doubles(in)));
-  inputs->push_back(sarnel::Value::scalar(0.25 / 32));
-  inputs->push_back(sarnel::Value::scalar(0.25));
-  inputs->push_back(sarnel::Value::scalar(64));
-  inputs->push_back(sarnel::Value::scalar(size));
-  const int number = sarnel::Host::command_number("cwt");
-  return [inputs, number] {
-    std::vector<const sarnel::Value*> refs;
-    for (const auto& v : *inputs) refs.push_back(&v);
-    auto r = host.call_refs(number, refs, 1);
-    g_sink = r.ok() ? 1.0 : 0.0;
-  };
+  return command_call("cwt", {sarnel::Value::row(bytes_to_doubles(in)), sarnel::Value::scalar(0.25 / 32),
+                              sarnel::Value::scalar(0.25), sarnel::Value::scalar(64), sarnel::Value::scalar(size)},
+                      1);
 }
 
 const Workload kWorkloads[] = {
@@ -247,6 +225,110 @@ const Workload kWorkloads[] = {
      }},
 };
 
+// The stand-in host for the rows timed through commands (128 MiB of stack).
+sarnel::Host& host() {
+  static sarnel::Host h(std::size_t{1} << 24);
+  return h;
+}
+
+// A command through the host on inputs prepared once.
+Call command_call(const char* name, std::vector<sarnel::Value> values, int nout) {
+  auto inputs = std::make_shared<std::vector<sarnel::Value>>(std::move(values));
+  const int number = sarnel::Host::command_number(name);
+  return [inputs, number, nout] {
+    std::vector<const sarnel::Value*> refs;
+    for (const auto& v : *inputs) refs.push_back(&v);
+    auto r = host().call_refs(number, refs, nout);
+    g_sink = r.ok() ? 1.0 : 0.0;
+  };
+}
+
+// The GIF rows' indexed image: a smooth picture with noise, quantised once to 256 colours.
+Bytes make_gif_input() {
+  using vortane::peers::kGifSide;
+  std::vector<unsigned char> rgb(3 * static_cast<std::size_t>(kGifSide) * kGifSide);
+  std::uint32_t state = 12345;
+  for (int r = 0; r < kGifSide; ++r)
+    for (int c = 0; c < kGifSide; ++c) {
+      state = state * 1664525u + 1013904223u;
+      const double u = r / double(kGifSide), w = c / double(kGifSide);
+      const int noise = static_cast<int>(state >> 29);
+      const int disc = (u - 0.4) * (u - 0.4) + (w - 0.6) * (w - 0.6) < 0.05 ? 60 : 0;
+      const std::size_t p = 3 * (static_cast<std::size_t>(r) * kGifSide + c);
+      rgb[p] = static_cast<unsigned char>(std::min(255.0, 200 * u + disc + noise));
+      rgb[p + 1] = static_cast<unsigned char>(std::min(255.0, 128 + 100 * std::sin(6 * w) + noise));
+      rgb[p + 2] = static_cast<unsigned char>(std::min(255.0, 255 * u * w + disc / 2 + noise));
+    }
+  Bytes out(vortane::peers::kGifInput, 0);
+  int n = 0;
+  quantize(rgb.data(), out.data() + vortane::peers::kGifPalette, kGifSide, kGifSide, 256, &n, 0, out.data(),
+           out.data() + 256, out.data() + 512);
+  return out;
+}
+
+// The indexed image written as a GIF file by the library (the file both readers read).
+Bytes make_gif_file() {
+  Bytes in = make_gif_input();
+  const std::string path = "vortane-peers-make.gif";
+  gif_handle* h = creategif(path.c_str(), in.data() + vortane::peers::kGifPalette, vortane::peers::kGifSide,
+                            vortane::peers::kGifSide, 0, 0, 256, -1, "", in.data(), in.data() + 256, in.data() + 512);
+  if (h != nullptr) writegif(&h);
+  fermgif(&h);
+  Bytes file;
+  vortane::peers::read_file(path, file);
+  std::remove(path.c_str());
+  return file;
+}
+
+const Workload kGifWorkloads[] = {
+    // Decoding a 2048 x 2048 GIF of 256 colours: open, read, release.
+    {"gif_read", make_gif_file,
+     [](const Bytes& in) -> Call {
+       auto path = std::make_shared<std::string>("vortane-peers-read.gif");
+       std::ofstream(*path, std::ios::binary).write(reinterpret_cast<const char*>(in.data()),
+                                                    static_cast<std::streamsize>(in.size()));
+       return [path] {
+         gif_handle* h = opengif(path->c_str());
+         readgif(&h);
+         g_sink = h != nullptr ? h->data[h->size - 1] : -1.0;
+         fermgif(&h);
+       };
+     }},
+    // Encoding the same indexed image into a file.
+    {"gif_write", make_gif_input,
+     [](const Bytes& in) -> Call {
+       if (in.size() != vortane::peers::kGifInput) return nullptr;
+       auto image = std::make_shared<Bytes>(in);
+       return [image] {
+         unsigned char* p = image->data();
+         gif_handle* h = creategif("vortane-peers-write.gif", p + vortane::peers::kGifPalette, vortane::peers::kGifSide,
+                                   vortane::peers::kGifSide, 0, 0, 256, -1, "", p, p + 256, p + 512);
+         if (h != nullptr) writegif(&h);
+         fermgif(&h);
+       };
+     }},
+};
+
+// 10^6 stable draws of alpha 1.5, beta 0.5 by the command sim_stable (input: the four
+// parameters and the count); McCulloch's estimate on 10^6 such draws.
+const Workload kStableWorkloads[] = {
+    {"stable_draws", [] { return doubles_to_bytes({1.5, 0.5, 0.0, 1.0, 1e6}); },
+     [](const Bytes& in) -> Call {
+       const auto p = bytes_to_doubles(in);
+       if (p.size() != 5) return nullptr;
+       std::vector<sarnel::Value> v;
+       for (double x : p) v.push_back(sarnel::Value::scalar(x));
+       return command_call("sim_stable", std::move(v), 2);
+     }},
+    {"mcculloch", [] {
+       vortane_srand48(17);
+       std::vector<double> x(1000000);
+       for (double& v : x) v = stable_s(1.5, 0.5);
+       return doubles_to_bytes(x);
+     },
+     [](const Bytes& in) { return command_call("McCulloch", {sarnel::Value::column(bytes_to_doubles(in))}, 2); }},
+};
+
 const Workload kWaveletWorkloads[] = {
     {"fwt", [] { return make_noise(kWtSamples, 3); },
      [](const Bytes& in) -> Call {
@@ -283,77 +365,13 @@ const Workload kWaveletWorkloads[] = {
      [](const Bytes& in) { return cwt_call(in, 5 * std::sqrt(2 * std::log(1000.0)) / (6.283185303 * 0.25)); }},
 };
 
-const Workload* find(const std::string& name) {
-  for (const Workload& w : kWaveletWorkloads)
-    if (name == w.name) return &w;
-  for (const Workload& w : kWorkloads)
-    if (name == w.name) return &w;
-  return nullptr;
-}
-
-bool read_file(const std::string& path, Bytes& out) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  return true;
-}
-
-// Seconds per call: one warm-up call, then calls until at least 50 ms have passed.
-double time_call(const Call& call) {
-  using clock = std::chrono::steady_clock;
-  call();
-  int calls = 0;
-  const auto start = clock::now();
-  std::chrono::duration<double> spent{};
-  do {
-    call();
-    ++calls;
-    spent = clock::now() - start;
-  } while (spent.count() < 0.05);
-  return spent.count() / calls;
-}
-
 }  // namespace
 
 int main() {
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    std::istringstream words(line);
-    std::string verb, name, path;
-    words >> verb >> name >> path;
-    if (verb == "quit") break;
-    if (verb == "list") {
-      std::cout << "ok";
-      for (const Workload& w : kWorkloads) std::cout << ' ' << w.name;
-      for (const Workload& w : kWaveletWorkloads) std::cout << ' ' << w.name;
-      std::cout << std::endl;
-      continue;
-    }
-    const Workload* w = find(name);
-    if (w == nullptr || path.empty() || (verb != "make" && verb != "run")) {
-      std::cout << "error unknown request: " << line << std::endl;
-      continue;
-    }
-    if (verb == "make") {
-      const Bytes bytes = w->make();
-      std::ofstream f(path, std::ios::binary);
-      f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-      if (!f) {
-        std::cout << "error cannot write " << path << std::endl;
-        continue;
-      }
-      std::cout << "ok " << input_digest(bytes) << std::endl;
-      continue;
-    }
-    Bytes bytes;
-    if (!read_file(path, bytes)) {
-      std::cout << "error cannot read " << path << std::endl;
-      continue;
-    }
-    const double seconds = time_call(w->prepare(bytes));
-    char reply[96];
-    std::snprintf(reply, sizeof reply, "ok %.9g %llu", seconds, static_cast<unsigned long long>(input_digest(bytes)));
-    std::cout << reply << std::endl;
-  }
-  return 0;
+  std::vector<const Workload*> all;
+  for (const Workload& w : kWorkloads) all.push_back(&w);
+  for (const Workload& w : kWaveletWorkloads) all.push_back(&w);
+  for (const Workload& w : kGifWorkloads) all.push_back(&w);
+  for (const Workload& w : kStableWorkloads) all.push_back(&w);
+  return vortane::peers::serve(all, true);
 }
