@@ -4,6 +4,9 @@
 // the curves and a margin around the data.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/select.h>
+#include <termios.h>
 
 #include <cmath>
 #include <sstream>
@@ -121,6 +124,89 @@ TEST(Interactive, InterruptStopsTheStatementNotTheSession) {
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
   EXPECT_EQ(read_file(dir / "out"), "7\n1\n");
   EXPECT_NE(read_file(dir / "err").find("error: interrupted"), std::string::npos) << read_file(dir / "err");
+}
+
+// On a terminal: the arrow keys recall and edit earlier lines, Ctrl-C at the prompt throws the
+// line being typed away, and the history is kept for the next session.
+TEST(Interactive, LineEditingAndHistoryOnATerminal) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave = ptsname(master);
+  const auto home = scratch("home");
+  std::vector<std::string> env{"HOME=" + home.string(), "TERM=xterm", "PATH=/usr/bin:/bin"};
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_addopen(&fa, fd, slave.c_str(), O_RDWR, 0);
+  posix_spawn_file_actions_addclose(&fa, master);
+  // A session of its own, whose controlling terminal the pseudo-terminal becomes (so that
+  // Ctrl-C typed there is a signal to the program).
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  std::string program = SARNEL_PROGRAM_PATH;
+  char* argv[] = {program.data(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &fa, &attr, argv, envp.data()), 0);
+  posix_spawn_file_actions_destroy(&fa);
+  posix_spawnattr_destroy(&attr);
+  std::string seen;
+  // Reads what the program shows until `until` has appeared `times` times (at most 10 s).
+  auto wait_for = [&](const std::string& until, std::size_t times) {
+    auto count = [&] {
+      std::size_t n = 0;
+      for (std::size_t at = seen.find(until); at != std::string::npos; at = seen.find(until, at + 1)) ++n;
+      return n;
+    };
+    for (int waited = 0; waited < 10000 && count() < times; waited += 20) {
+      char buf[4096];
+      fd_set set;
+      FD_ZERO(&set);
+      FD_SET(master, &set);
+      timeval tv{0, 20000};
+      if (select(master + 1, &set, nullptr, nullptr, &tv) > 0) {
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) return;
+        seen.append(buf, static_cast<std::size_t>(n));
+      }
+    }
+  };
+  // Keys go in once the line editor has the terminal (out of line-by-line mode), as a typist's
+  // would: typed before that, the terminal itself would take them.
+  auto type = [&](const std::string& keys) {
+    for (int waited = 0; waited < 10000; waited += 5) {
+      termios t{};
+      if (tcgetattr(master, &t) == 0 && !(t.c_lflag & ICANON)) break;
+      usleep(5000);
+    }
+    ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  };
+  wait_for("sarnel> ", 1);
+  type("x = 41;\r");
+  wait_for("sarnel> ", 2);
+  type("\x1b[A\x7f\x7f" "2;\r");  // up arrow: "x = 41;"; two backspaces; "2;"
+  wait_for("sarnel> ", 3);
+  type("abc");
+  wait_for("abc", 1);
+  type("\x03");  // Ctrl-C at the prompt: the line is thrown away
+  wait_for("sarnel> ", 4);
+  type("printf('<%d>', x)\r");
+  wait_for("sarnel> ", 5);
+  type("exit\r");
+  wait_for("\n\n", 1);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  close(master);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+  EXPECT_NE(seen.find("<42>"), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("unknown variable"), std::string::npos) << seen;
+  const std::string history = read_file(home / ".sarnel_history");
+  EXPECT_NE(history.find("42;"), std::string::npos) << history;
+  EXPECT_EQ(history.find("abc"), std::string::npos) << history;
 }
 
 TEST(Files, FprintfWritesAndAppends) {

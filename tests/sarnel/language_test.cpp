@@ -95,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"disp([true false])", "   1   0\n"},
                       Case{"z = (1 + 2i) * (3 - 1i); printf('%g %g\\n', real(z), imag(z)); disp(abs(3 + 4i))", "5 5\n5\n"},
                       Case{"z = [1 2i]; disp(z == [1 2i]); disp(2j / 1i)", "   1   1\n2 + 0i\n"},
+                      Case{"z = [1+2i 3i]; printf('%g ', imag(z'), imag(z.'))", "-2 -3 2 3 "},  // ' conjugates, .' does not
                       Case{"x = 1:5; x(2) = []; disp(x); x([1 end]) = []; disp(x)", "   1   3   4   5\n   3   4\n"},
                       Case{"x = (1:3)'; x(1) = []; disp(size(x))", "   2   1\n"},  // a column stays a column
                       Case{"m = [1 2 3; 4 5 6]; m(:, 2) = []; disp(m); m(1, :) = []; disp(m)", "   1   3\n   4   6\n   4   6\n"},

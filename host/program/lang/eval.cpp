@@ -502,6 +502,12 @@ struct Interpreter::Impl {
     return functions.count(name) || find_builtin(name) != nullptr || Host::command_number(name) != 0;
   }
 
+  // Whether an expression calls a function or command (and may give several outputs).
+  bool is_call(const Expr& e) const {
+    if (e.kind == EK::Ident) return !lookup(e.text);
+    return e.kind == EK::Index && e.args[0]->kind == EK::Ident && !lookup(e.args[0]->text);
+  }
+
   // ---- expressions --------------------------------------------------------------------------
 
   Ref eval(const Expr& e) {
@@ -601,7 +607,13 @@ struct Interpreter::Impl {
         return elementwise(*a, Value::scalar(0), "!", [](double x, double) { return x == 0 ? 1.0 : 0.0; });
       }
       case EK::Binary: return binary(e);
-      case EK::Transpose: return transpose(*eval(*e.args[0]));
+      case EK::Transpose: {
+        Ref t = transpose(*eval(*e.args[0]));
+        if (e.text == "'" && t->complex) {
+          for (double& x : const_cast<Value&>(*t).im) x = -x;  // t is new: nobody else holds it
+        }
+        return t;
+      }
       case EK::Index:
       case EK::Brace: {
         Ref base = eval(*e.args[0]);
@@ -865,10 +877,14 @@ struct Interpreter::Impl {
       }
       case SK::Assign: {
         const int n = static_cast<int>(s.targets.size());
+        const bool deleting = n == 1 && s.expr->kind == EK::Matrix && s.expr->rows.size() == 1 && s.expr->rows[0].empty();
+        if (n == 1 && !is_call(*s.expr)) {
+          assign(s.targets[0], eval(*s.expr), s.print, deleting);
+          return Flow::Normal;
+        }
         auto values = eval_multi(*s.expr, n);
         if (static_cast<int>(values.size()) < n)
           throw LangError("the right-hand side gives " + std::to_string(values.size()) + " value(s) for " + std::to_string(n) + " name(s)");
-        const bool deleting = n == 1 && s.expr->kind == EK::Matrix && s.expr->rows.size() == 1 && s.expr->rows[0].empty();
         // Nothing is assigned unless everything was computed.
         values.resize(static_cast<std::size_t>(n));
         for (int k = 0; k < n; ++k) assign(s.targets[static_cast<std::size_t>(k)], std::move(values[static_cast<std::size_t>(k)]), s.print, deleting);

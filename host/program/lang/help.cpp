@@ -46,7 +46,9 @@ const Doc kDocs[] = {
      "  5th    [optional] by kind: mean m of the Gaussian weights (pls, default 0), K >= 0 (lapls, default 1)\n"
      "  6th    [optional] pls: variance s > 0 of the Gaussian weights (default 1)\n",
      "  1 to 11:\n  a      slope(s)\n  b      intercept(s)\n  yhat   fitted values\n  e      residuals\n"
-     "  mse    mean squared error(s)\n  lapls only: Kc, chosen index, lo, hi, L, U\n"},
+     "  mse    mean squared error(s)\n  lapls only: Kc, chosen index, lo, hi, L, U\n"
+     "  mls gives fit k of the first k points, k = 1 ... n (k = 1: the line through the origin):\n"
+     "  a, b and mse one per fit; yhat and e the fits on 2 ... n points, one after another\n"},
     {"cwt", "wavelets", "continuous wavelet transform (Mexican hat, or Morlet when Size is given)",
      "  signal   real vector (N values)\n  Fmin     lowest frequency (> 0, cycles per sample)\n  Fmax     highest frequency (> Fmin)\n"
      "  Nscales  number of scales (>= 1; Nscales N at most 2^31 - 1)\n"

@@ -122,7 +122,7 @@ class Lexer {
     const Tok& t = out_.back();
     if (t.t == T::Num || t.t == T::Str || t.t == T::Ident) return true;
     if (t.t == T::Kw) return t.s == "end";
-    return t.t == T::Op && (t.s == ")" || t.s == "]" || t.s == "}" || t.s == "'");
+    return t.t == T::Op && (t.s == ")" || t.s == "]" || t.s == "}" || t.s == "'" || t.s == ".'");
   }
 
   bool value_start() const {
@@ -217,7 +217,7 @@ class Lexer {
     for (const char* two : kTwo) {
       if (s_.substr(i_, 2) == two) {
         i_ += 2;
-        push(T::Op, std::string(two) == ".'" ? "'" : two);
+        push(T::Op, two);
         return;
       }
     }
@@ -660,9 +660,10 @@ class Parser {
         adopt(*call, call->args, std::move(e));
         for (auto& a : arguments(brace ? "}" : ")")) adopt(*call, call->args, std::move(a));
         e = std::move(call);
-      } else if (op("'")) {
-        const int line = next().line;
-        auto t = make(EK::Transpose, line);
+      } else if (op("'") || op(".'")) {
+        const Tok& quote = next();
+        auto t = make(EK::Transpose, quote.line);
+        t->text = quote.s;  // ' also conjugates complex values, .' does not
         adopt(*t, t->args, std::move(e));
         e = std::move(t);
       } else {
