@@ -111,11 +111,11 @@ TEST(Interactive, InterruptStopsTheStatementNotTheSession) {
   ASSERT_EQ(posix_spawn(&pid, program.c_str(), &fa, nullptr, argv, environ), 0);
   posix_spawn_file_actions_destroy(&fa);
   close(in[0]);
-  const std::string first = "x = 7;\nk = 0;\nwhile 1\n  k = k + 1;\nend\n";
+  // The loop says on the error stream (unbuffered) that it runs; the signal comes then.
+  const std::string first = "x = 7;\nk = 0;\nwhile 1\n  k = k + 1;\n  if k == 1, fprintf(2, 'looping\\n'); end\nend\n";
   ASSERT_EQ(write(in[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
-  usleep(300000);
+  for (int waited = 0; waited < 20000 && read_file(dir / "err").find("looping") == std::string::npos; waited += 10) usleep(10000);
   kill(pid, SIGINT);
-  usleep(100000);
   const std::string then = "disp(x); disp(k > 0)\n";
   ASSERT_EQ(write(in[1], then.data(), then.size()), static_cast<ssize_t>(then.size()));
   close(in[1]);
