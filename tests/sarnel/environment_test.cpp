@@ -53,6 +53,9 @@ TEST(Help, MarksEachCommandAsTheLibraryAnswers) {
   const auto index = run_code("help");
   const auto usage = run_program({"--help"});
   ASSERT_EQ(index.status, 0) << index.err;
+  // Asking the library leaves no trace: beep's alert stays unheard.
+  EXPECT_EQ(index.err, "");
+  EXPECT_EQ(usage.err, "");
   for (int k = 1; k <= 42; ++k) {
     const std::string name = sarnel::Host::command_name(k);
     for (const std::string* text : {&index.out, &usage.out}) {

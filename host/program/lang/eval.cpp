@@ -3,7 +3,9 @@
 //
 // Values are shared and never changed in place once made, so handing a variable to a command
 // copies nothing: the host copies each input once onto its stack and each output once off it.
+#include <fcntl.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cmath>
@@ -432,6 +434,30 @@ void delete_from(Value& v, const std::vector<IndexArg>& idx) {
 
 }  // namespace
 
+// Sends the standard output and error of the process to /dev/null while it lives.
+struct Silenced {
+  int saved_out = -1, saved_err = -1;
+  Silenced() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null < 0) return;
+    saved_out = ::dup(STDOUT_FILENO);
+    saved_err = ::dup(STDERR_FILENO);
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    ::close(null);
+  }
+  ~Silenced() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (saved_out >= 0) ::dup2(saved_out, STDOUT_FILENO), ::close(saved_out);
+    if (saved_err >= 0) ::dup2(saved_err, STDERR_FILENO), ::close(saved_err);
+  }
+  Silenced(const Silenced&) = delete;
+  Silenced& operator=(const Silenced&) = delete;
+};
+
 struct Interpreter::Impl {
   std::string library;
   Context ctx;
@@ -471,7 +497,10 @@ struct Interpreter::Impl {
     int& state = command_states[static_cast<std::size_t>(number)];
     if (state != -2) return state;
     try {
-      const Result r = the_host().call_refs(number, {}, 0);
+      Host& h = the_host();
+      // What the command writes to the process's own streams (beep's alert) is no one's business.
+      Silenced quiet;
+      const Result r = h.call_refs(number, {}, 0);
       state = 1;
       for (const auto& m : r.errors)
         if (m.find("this command is not available yet") != std::string::npos) state = 0;
