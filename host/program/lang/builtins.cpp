@@ -417,11 +417,11 @@ constexpr double kMaxTextLength = 1e8;
 
 // One C conversion into a string of whatever length it takes.
 template <class T>
-std::string c_format(const std::string& spec, T value) {
-  const int n = std::snprintf(nullptr, 0, spec.c_str(), value);
-  if (n < 0) throw LangError("cannot format with '" + spec + "'");
+std::string c_format(const std::string& conversion, T value) {
+  const int n = std::snprintf(nullptr, 0, conversion.c_str(), value);
+  if (n < 0) throw LangError("cannot format with '" + conversion + "'");
   std::string out(static_cast<std::size_t>(n) + 1, '\0');
-  std::snprintf(out.data(), out.size(), spec.c_str(), value);
+  std::snprintf(out.data(), out.size(), conversion.c_str(), value);
   out.pop_back();
   return out;
 }
@@ -491,7 +491,7 @@ std::string format(const Args& a, const char* fn) {
         throw LangError(std::string(fn) + ": malformed conversion '" + f.substr(i, k + 1 - i) +
                         "' (flags - + space # 0, a width, a .precision, then one of d i o x X e E f g G c s)");
       }
-      const std::string conversion_spec = "%" + flags + width + precision;
+      const std::string directive = "%" + flags + width + precision;
       i = j;
       if (next >= items.size()) {
         if (!items.empty() || consumed) break;
@@ -502,20 +502,20 @@ std::string format(const Args& a, const char* fn) {
       if (out.size() > kMaxTextLength)
         throw LangError(std::string(fn) + ": the text is beyond the " + format_number(kMaxTextLength) + " characters it may hold");
       if (conv == 's' || it.text) {
-        out += c_format(conversion_spec + "s", (it.text ? it.str : format_number(it.num)).c_str());
+        out += c_format(directive + "s", (it.text ? it.str : format_number(it.num)).c_str());
       } else if (conv == 'c') {
         const auto code = whole_number(it.num, 0, 255, std::string(fn) + ": the character code of %c");
-        out += c_format(conversion_spec + "c", static_cast<int>(code));
+        out += c_format(directive + "c", static_cast<int>(code));
       } else if (!std::isfinite(it.num)) {
         // NaN and Inf as the language shows them, in the field's width.
         out += c_format("%" + std::string(flags.find('-') != std::string::npos ? "-" : "") + width + "s", format_number(it.num).c_str());
       } else if (std::strchr("dioxX", conv)) {
         if (it.num == std::floor(it.num) && std::fabs(it.num) < 9e18)
-          out += c_format(conversion_spec + "ll" + conv, static_cast<long long>(it.num));
+          out += c_format(directive + "ll" + conv, static_cast<long long>(it.num));
         else
-          out += c_format(conversion_spec + "g", it.num);
+          out += c_format(directive + "g", it.num);
       } else {
-        out += c_format(conversion_spec + conv, it.num);
+        out += c_format(directive + conv, it.num);
       }
     }
     if (!consumed) break;

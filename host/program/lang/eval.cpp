@@ -385,7 +385,7 @@ void assign_into(Value& v, const std::vector<IndexArg>& idx, const Value& rhs, b
     for (std::size_t i : is) v.re[i + rows * j] = rhs.re[rhs.size() == 1 ? 0 : k++];
 }
 
-// The indices of a deletion, sorted, each once, checked against the extent.
+// Which of `extent` positions a deletion removes (its indices checked against the extent).
 std::vector<bool> doomed(const IndexArg& a, std::size_t extent, const char* what, const Value& v) {
   std::vector<bool> out(extent, false);
   for (std::size_t k : positions(a, extent, what, v)) out[k] = true;
