@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -468,6 +469,8 @@ struct Interpreter::Impl {
   int call_depth = 0;
   std::vector<int> command_states;  // by command number; -2: not asked yet
   int flow_line = 0;                // the line of the last break, continue or return
+  Interpreter::Limits limits;
+  std::chrono::steady_clock::time_point deadline{};  // of the run in progress, when limited
 
   // The value and dimension that `end` refers to inside an index.
   struct EndFrame {
@@ -514,7 +517,7 @@ struct Interpreter::Impl {
     if (!host) {
       try {
         // The whole stack capacity: only the pages a call touches cost anything.
-        host = std::make_unique<Host>(std::size_t{1} << 24, library);
+        host = std::make_unique<Host>(limits.stack_words != 0 ? limits.stack_words : std::size_t{1} << 24, library);
       } catch (const std::exception& e) {
         throw LangError(std::string("cannot start the host: ") + e.what());
       }
@@ -884,6 +887,8 @@ struct Interpreter::Impl {
 
   void check_interrupt() {
     if (g_interrupted.exchange(false)) throw LangError("interrupted");
+    if (limits.seconds > 0 && std::chrono::steady_clock::now() > deadline)
+      throw LangError("the run took longer than its time limit");
   }
 
   Flow exec_inner(const Stmt& s) {
@@ -994,6 +999,9 @@ struct Interpreter::Impl {
   }
 
   Status run(std::string_view source, const std::string& name, bool more_may_follow, int first_line) {
+    if (limits.seconds > 0)
+      deadline = std::chrono::steady_clock::now() +
+                 std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(limits.seconds));
     g_interrupted = false;
     std::vector<Stmt> program;
     try {
@@ -1091,6 +1099,8 @@ void Interpreter::set_args(const std::vector<std::string>& args) {
   for (const auto& a : args) items.push_back(Value::string(a));
   impl_->vars["args"] = make_list(std::move(items));
 }
+
+void Interpreter::set_limits(const Limits& limits) { impl_->limits = limits; }
 
 int Interpreter::exit_code() const { return impl_->exit_code; }
 

@@ -37,6 +37,15 @@ class Interpreter {
   // The library's answer for a command (see CommandProbe); asked once per command.
   int command_state(int number);
 
+  // Bounds for sessions fed untrusted text (a fuzzer's): the host's stack in 8-byte words
+  // (0: the usual 128 MiB), and the seconds a run may take, checked between statements
+  // (0: no limit; a command already running finishes first).
+  struct Limits {
+    std::size_t stack_words = 0;
+    double seconds = 0;
+  };
+  void set_limits(const Limits& limits);
+
   // The script's arguments, visible to it as the list `args`.
   void set_args(const std::vector<std::string>& args);
 
