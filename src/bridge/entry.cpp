@@ -186,11 +186,4 @@ int count32(double value) noexcept {
   return static_cast<int>(value);
 }
 
-int not_available(const char* name) noexcept {
-  char message[160];
-  std::snprintf(message, sizeof message, "%s: this command is not available yet\n", name);
-  InterfError(message);
-  return 0;
-}
-
 }  // namespace vortane::entry

@@ -149,7 +149,5 @@ class Outputs {
   bool ok_ = true;
 };
 
-// The entry function of a command that is not available in this build.
-int not_available(const char* name) noexcept;
 
 }  // namespace vortane::entry

@@ -30,13 +30,12 @@ TEST_F(Dispatcher, NumbersOutsideTheTableAreRefused) {
   }
 }
 
-TEST_F(Dispatcher, CommandsNotBuiltSaySo) {
+TEST_F(Dispatcher, EveryCommandIsBuilt) {
   for (int number = 2; number <= 42; ++number) {
-    const std::string name = sarnel::Host::command_name(number);
+    testing::internal::CaptureStderr();
     auto r = host().call(number, {}, 1);
-    if (r.errors.size() == 1 && r.errors[0].find("not available") != std::string::npos) {
-      EXPECT_EQ(r.errors[0], name + ": this command is not available yet\n");
-    }
+    testing::internal::GetCapturedStderr();
+    for (const auto& e : r.errors) EXPECT_EQ(e.find("not available"), std::string::npos) << e;
   }
 }
 
