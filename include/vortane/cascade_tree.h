@@ -35,7 +35,7 @@ typedef struct btree {
 /* Fills node (allocated when null) with a copy of name, depth and k, and builds its subtree
    down to depth N <= 30 (children named name + "0" and name + "1"). Returns the node, or null
    after "malloc error" (nothing made here is left allocated), or "error" for a null name, a
-   negative depth or N > 30. */
+   negative depth, N > 30, a negative k, or (for a node with children) k >= 2^depth. */
 VORTANE_API bnode *bnode_create(bnode *node, const char *name, short depth, int k, short N);
 /* Releases the subtree below node, the names and node itself. */
 VORTANE_API void bnode_delete(bnode *node);

@@ -138,7 +138,10 @@ void print_node(const bnode* node, char end) {
 extern "C" {
 
 VORTANE_API bnode* bnode_create(bnode* node, const char* name, short depth, int k, short N) {
-  if (name == nullptr || depth < 0 || N > kMaxDepth) return say("error\n"), nullptr;
+  // A node with children needs k < 2^depth, so that the children's indices 2k + digit (and
+  // theirs, down to depth N <= 30) stay within int.
+  const bool k_fits = k >= 0 && (depth >= N || k < (1 << depth));
+  if (name == nullptr || depth < 0 || N > kMaxDepth || !k_fits) return say("error\n"), nullptr;
   bnode* made = build_node(node, name, depth, k, N);
   if (made == nullptr) say("malloc error\n");
   return made;

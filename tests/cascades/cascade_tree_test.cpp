@@ -118,6 +118,13 @@ TEST(CascadeTree, RefusedTreesAndLevels) {
     EXPECT_EQ(result, 0) << row.what;
   }
   EXPECT_EQ(printed([] { EXPECT_EQ(bnode_create(nullptr, "0.", 0, 0, 31), nullptr); }), "error\n");
+  // An index beyond its level would carry the children's indices past int.
+  EXPECT_EQ(printed([] { EXPECT_EQ(bnode_create(nullptr, "0.", 0, 1 << 30, 2), nullptr); }), "error\n");
+  EXPECT_EQ(printed([] { EXPECT_EQ(bnode_create(nullptr, "0.1", 1, -1, 2), nullptr); }), "error\n");
+  bnode* subtree = bnode_create(nullptr, "0.1", 1, 1, 2);
+  ASSERT_NE(subtree, nullptr);
+  EXPECT_EQ(subtree->fils1->k, 3);
+  bnode_delete(subtree);
 }
 
 }  // namespace
