@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "forced_clock.hpp"
+#include "vortane/binomial.h"
 #include "vortane/multinomial.h"
+#include "vortane/random.h"
 
 namespace {
 
@@ -96,6 +98,32 @@ TEST(MultinomialCascade1D, ShuffledAndPerturbedCascades) {
     EXPECT_NE(r, pure);
     EXPECT_NEAR(sum(r), 1.0, 1e-14);
   }
+}
+
+// The perturbed cascades draw split by split in pre-order: the root's draws, then those of its
+// first child's subtree, then the next child's.
+TEST(MultinomialCascade1D, PerturbedDrawsAreMadeInPreOrder) {
+  constexpr std::time_t now = 1766400000;
+  cascades_test::ForcedClock clock(now);
+  auto draws = [&](int count, double lo, double hi) {
+    vortane_srand48(static_cast<int>(now));
+    Vec d(static_cast<std::size_t>(count));
+    for (double& v : d) v = MFAM_uniform(lo, hi);
+    return d;
+  };
+  const Vec u = draws(3, 0.3 - 0.1, 0.3 + 0.1);
+  EXPECT_EQ(build(4, [](double* mu) { return MFAS_rbm1d(2, 0.3, 0.1, mu); }),
+            (Vec{u[0] * u[1], u[0] * (1 - u[1]), (1 - u[0]) * u[2], (1 - u[0]) * (1 - u[2])}));
+  // b = 2, weights (0.3, 0.7), eps 0.1: u_0 around 0.3 and u_1 around 0.7 at each split.
+  const Vec w = {0.3, 0.7};
+  vortane_srand48(static_cast<int>(now));
+  Vec v(6);
+  for (int i = 0; i < 6; ++i) v[i] = MFAM_uniform(w[i % 2] - 0.1, w[i % 2] + 0.1);
+  const double r0 = 1.0 * v[0] / (v[0] + v[1]), r1 = 1.0 * v[1] / (v[0] + v[1]);
+  const Vec expected = {r0 * v[2] / (v[2] + v[3]), r0 * v[3] / (v[2] + v[3]), r1 * v[4] / (v[4] + v[5]),
+                        r1 * v[5] / (v[4] + v[5])};
+  EXPECT_EQ(build(4, [&](double* mu) { return MFAS_rmm1d(2, 2, w.data(), 0.1, mu); }), expected);
+  EXPECT_EQ(build(4, [&](double* mu) { return MFAS_rmm2d(2, 2, 1, w.data(), 0.1, mu); }), expected);
 }
 
 TEST(MultinomialCascade2D, CellsFollowTheColumnMajorLayout) {
