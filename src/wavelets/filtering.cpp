@@ -42,7 +42,7 @@ constexpr int kLineRows = 512;
 bool valid_filter(const filtre* f) noexcept {
   if (f == nullptr) return false;
   if (f->taille < 0 || f->taille > WT_FILTER_CAPACITY) return false;
-  if (f->gauche < kMinExtent || f->droite < kMinExtent) return false;
+  if (f->gauche < kMinExtent - 1 || f->droite < kMinExtent) return false;
   return static_cast<long>(f->gauche) + f->droite + 1 == f->taille;
 }
 
@@ -75,16 +75,18 @@ void phases(const filtre& f, Phase& p0, Phase& p1) noexcept {
 
 void analyse(const double* x, int n, const filtre* const* f, double* const* y, int nf, WT_per_fn per) noexcept {
   const long K = (static_cast<long>(n) + 1) / 2;
-  int lmax = kMinExtent - 1, rmax = kMinExtent - 1;
+  int lmax = 0, rmax = 0;
+  bool any = false;
   for (int i = 0; i < nf; ++i) {
     if (f[i]->taille == 0) {
       std::fill(y[i], y[i] + K, 0.0);
       continue;
     }
-    lmax = std::max(lmax, f[i]->gauche);
-    rmax = std::max(rmax, f[i]->droite);
+    lmax = any ? std::max(lmax, f[i]->gauche) : f[i]->gauche;
+    rmax = any ? std::max(rmax, f[i]->droite) : f[i]->droite;
+    any = true;
   }
-  if (lmax < kMinExtent) return;  // only empty filters
+  if (!any) return;  // only empty filters
   const long span = static_cast<long>(lmax) + rmax;  // >= 0 since some taille >= 1
   const long chunk = std::min<long>(512, (kAnalysisBlock - span - 2) / 2);
   alignas(32) double block[kAnalysisBlock];

@@ -12,12 +12,14 @@
 namespace vortane::wavelets {
 
 // Extents below this are refused: the centre of a filter lies at most this far outside its
-// coefficients, which keeps every index of the loops well inside int.
+// coefficients, which keeps every index of the loops well inside int. A record's left extent may
+// go one lower, to -51, since the conjugate of a filter with right extent -50 has left extent -51.
 inline constexpr int kMinExtent = -50;
 // Signals longer than this are refused (indices i + j must stay inside int).
 inline constexpr int kMaxLength = 0x3fffffff;
 
-// A record whose size, extents and count agree and fit the record.
+// A record whose size, extents and count agree and fit the record: gauche >= kMinExtent - 1,
+// droite >= kMinExtent, so the conjugate of a valid filter is valid.
 bool valid_filter(const filtre* f) noexcept;
 // Conjugate (high-pass) filter: g(j) = (-1)^j h(1 - j), j = 1 - R ... L + 1.
 void conjugate(const filtre& h, filtre& g) noexcept;

@@ -187,6 +187,18 @@ TEST_F(WtDown, OneStepEachWayAndRefusals) {
   EXPECT_EQ(lo.outputs[0], Value::row({3 * kS, 7 * kS, 6 * kS}));
   EXPECT_EQ(hi.outputs[0], Value::row({-kS, -kS, 4 * kS}));
 
+  // A centre far right of the coefficients, h(-99) ... h(-50): the conjugate's left extent is
+  // -51, below the QMF's own bound, and must still filter.
+  Vec far = {99, -50}, y(37);
+  for (int i = 0; i < 50; ++i) far.push_back(0.01 * (i + 1));
+  for (int i = 0; i < 37; ++i) y[static_cast<std::size_t>(i)] = std::sin(0.3 * i) + i;
+  const ref::Filter h{99, -50, Vec(far.begin() + 2, far.end())};
+  auto far_hi = call("WTDwnHi", {Value::row(y), Value::row(far)}, 1);
+  auto far_lo = call("WTDwnLo", {Value::row(y), Value::row(far)}, 1);
+  ASSERT_TRUE(far_hi.ok() && far_lo.ok()) << error_of(far_hi) << error_of(far_lo);
+  EXPECT_EQ(far_hi.outputs[0].re, ref::analyse(y, ref::conjugate(h)));
+  EXPECT_EQ(far_lo.outputs[0].re, ref::analyse(y, h));
+
   for (const char* name : {"WTDwnHi", "WTDwnLo"}) {
     struct Case {
       std::vector<Value> in;
