@@ -78,6 +78,8 @@ extern "C" VORTANE_API int VRT_cwt(void) {
   } else {
     cwt_sigma = 1 / (std::sqrt(2.0) * 3.1415926515 * *fmax);
     const double l = std::sqrt(2.5 * std::log(300.0)) * cwt_sigma;
+    // The filter at the largest scale G, even when fewer scales are computed.
+    if (!(2 * std::ceil(G * l) + 1 <= CWT_FILTER_CAPACITY)) return cmd.fail(kTooBig);
     w = {-l, l, CWT1D_MexHat, nullptr};
   }
   // The filters the engine will sample, rounding of the walk included, must fit the record.

@@ -214,6 +214,7 @@ TEST_F(Cwt, Refusals) {
       {{x, lo, hi, n, Value::scalar(3)}, 1, too_big},  // Size G = 120 > 100 samples
       {{Value::row(tone(20000, 0.1)), lo, hi, n, Value::scalar(130)}, 1, too_big},  // 2 * 5200 + 1 coefficients
       {{x, Value::scalar(1e-5), hi, n}, 1, too_big},  // Mexican hat at scale 40000
+      {{x, Value::scalar(1e-5), hi, Value::scalar(1)}, 1, too_big},  // G l is too large, one scale or many
       {{x, lo, Value::scalar(inf), n}, 1, too_big},
   };
   for (const auto& c : cases) {
