@@ -98,7 +98,8 @@ VORTANE_API void fermgif(gif_handle **handle);
    dithering); the caller's buffer is only read.
    The table has 2^bits entries, the smallest power of two (at least 2) that holds the colours
    (entries beyond them are 0); a single colour is written with a 2-entry table. A palette of 0
-   colours (quant = 0) writes no global table and 8 bits per pixel.
+   colours (quant = 0) writes no global table and 8 bits per pixel; a negative count (quant = 0)
+   raises "creategif: bad number of colors\n".
    Errors: "create err %d on %s\n", "GIF file name too long (%d bytes)\n", "creategif: bad
    image size %d x %d\n" (width or height outside 1 ... 65535, or null pixels),
    "creategif: pixel index %d beyond the %d colours\n" (quant = 0), "write err %d\n",

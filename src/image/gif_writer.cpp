@@ -246,9 +246,11 @@ VORTANE_API gif_handle* creategif(const char* path, unsigned char* pixels, int w
     quantize(pixels, h->data, width, height, ncolors, &n, flags, h->red, h->green, h->blue);
     if (n < 1) return gif_err(&h, 0, "malloc error\n"), nullptr;
   } else {
+    // A negative count is a bad number of colours, like a single colour in the bare count test.
+    if (ncolors < 0) return gif_err(&h, 0, "creategif: bad number of colors\n"), nullptr;
     // The handle keeps a copy: the caller's pixels stay the caller's.
     std::memcpy(h->data, pixels, size);
-    n = ncolors < 0 ? 0 : (ncolors > 256 ? 256 : ncolors);
+    n = ncolors > 256 ? 256 : ncolors;
     if (n > 0) {
       std::memcpy(h->red, red, static_cast<std::size_t>(n));
       std::memcpy(h->green, green, static_cast<std::size_t>(n));

@@ -314,6 +314,7 @@ TEST_F(GifWriter, ErrorsAreRaisedAndTheHandleReleased) {
   EXPECT_EQ(create(ok, 4, 4, nullptr, 4), Errors{"creategif: bad image size 4 x 4\n"});
   EXPECT_EQ(create(std::string(256, 'x'), 4, 4, im.pixels.data(), 4), Errors{"GIF file name too long (256 bytes)\n"});
   EXPECT_EQ(create("/nonexistent/dir/x.gif", 4, 4, im.pixels.data(), 4), Errors{"create err 2 on /nonexistent/dir/x.gif\n"});
+  EXPECT_EQ(create(ok, 4, 4, im.pixels.data(), -1), Errors{"creategif: bad number of colors\n"});
   im.pixels[5] = 9;
   EXPECT_EQ(create(ok, 4, 4, im.pixels.data(), 4), Errors{"creategif: pixel index 9 beyond the 4 colours\n"});
 
