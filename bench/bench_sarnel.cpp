@@ -93,6 +93,23 @@ void BM_BlockPipedInteractive(benchmark::State& state) {
 }
 BENCHMARK(BM_BlockPipedInteractive)->Unit(benchmark::kMillisecond);
 
+// 16000 one-line statements piped to an interactive session: each runs as its line ends.
+void BM_LinesPipedInteractive(benchmark::State& state) {
+  static const std::string path = [] {
+    const auto p = std::filesystem::temp_directory_path() / ("bench_sarnel_lines_" + std::to_string(::getpid()) + ".srn");
+    std::string text = "s = 0;\n";
+    for (int i = 0; i < 16000; ++i) text += "s = s + 1;\n";
+    text += "if s ~= 16000, exit(1); end\n";
+    FILE* f = std::fopen(p.c_str(), "w");
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+    return p.string();
+  }();
+  for (auto _ : state)
+    if (run({"-i"}, path) != 0) state.SkipWithError("the program failed");
+}
+BENCHMARK(BM_LinesPipedInteractive)->Unit(benchmark::kMillisecond);
+
 // 10^5 appends to a list, then to a matrix, in a loop (start-up included: see BM_StartAndAssign).
 void BM_ListAppends(benchmark::State& state) {
   for (auto _ : state)

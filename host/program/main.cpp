@@ -128,7 +128,9 @@ int interactive(Interpreter& in, bool terminal) {
     pending += line;
     pending += '\n';
     gauge.feed(line);
-    if (gauge.open()) continue;
+    // A short text is parsed after each line anyway (the parser has the last word on whether
+    // it is complete); a long one only once the gauge finds it closed.
+    if (gauge.open() && line_number - first_line >= 50) continue;
     const Status s = in.run(pending, "<input>", true, first_line);
     if (s == Status::Incomplete) continue;
     pending.clear();
@@ -212,7 +214,10 @@ int main(int argc, char** argv) {
     text << f.rdbuf();
     return finish(in.run(text.str(), script), in);
   }
-  if (force_interactive || isatty(STDIN_FILENO)) return interactive(in, isatty(STDIN_FILENO));
+  if (force_interactive || isatty(STDIN_FILENO)) {
+    const bool terminal = isatty(STDIN_FILENO);
+    return in.session([&] { return interactive(in, terminal); });
+  }
   std::stringstream text;
   text << std::cin.rdbuf();
   return finish(in.run(text.str(), "<stdin>"), in);

@@ -88,6 +88,14 @@ TEST(Interactive, ErrorsGiveTheLineOfTheSession) {
   EXPECT_NE(open.err.find("'while' on line 2 has no 'end'"), std::string::npos) << open.err;
 }
 
+// Brackets and block words inside strings and comments do not hold a statement open.
+TEST(Interactive, QuotedBracketsDoNotKeepAStatementOpen) {
+  // Each statement runs when it ends: the error of line 2 stops nothing after it.
+  const auto r = run_program({"-i"}, "disp('it''s (')\nx = )\ndisp(\"if [\\\" (\")\nx = [1 2 % [\n3 4];\ndisp(x(2, 1))\n");
+  EXPECT_EQ(r.out, "it's (\nif [\" (\n3\n");
+  EXPECT_NE(r.err.find("<input>:2: error:"), std::string::npos) << r.err;
+}
+
 TEST(Interactive, ALongPipedBlockRunsOnceWhenItEnds) {
   std::string block = "s = 0;\nfor k = 1:3\n";
   for (int i = 0; i < 4000; ++i) block += "  s = s + 1; % line\n";

@@ -5,12 +5,15 @@
 // copies nothing: the host copies each input once onto its stack and each output once off it.
 #include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <complex>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -459,6 +462,80 @@ struct Silenced {
   Silenced& operator=(const Silenced&) = delete;
 };
 
+// The interpreter parses and evaluates by recursion, as deep as the nesting limits of the
+// parser allow. It runs on a thread of its own whose stack is large enough for those limits
+// in every build (the sanitizers' frames are several times larger) and whatever the stack of
+// the thread that calls it. The thread lives as long as the interpreter; an interactive
+// session runs whole on it (see Interpreter::session), so that its many short inputs cost no
+// hand-over each.
+class InterpreterThread {
+ public:
+  InterpreterThread() = default;
+  InterpreterThread(const InterpreterThread&) = delete;
+  InterpreterThread& operator=(const InterpreterThread&) = delete;
+
+  ~InterpreterThread() {
+    if (!started_) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    wake_.notify_all();
+    pthread_join(thread_, nullptr);
+  }
+
+  // Runs work on the thread (directly when already there, or when no thread can be had).
+  void run(const std::function<void()>& work) {
+    if (tl_inside || !start()) return work();
+    std::unique_lock<std::mutex> lock(mutex_);
+    job_ = &work;
+    done_ = false;
+    wake_.notify_all();
+    finished_.wait(lock, [this] { return done_; });
+  }
+
+ private:
+  static constexpr std::size_t kStack = std::size_t{512} << 20;
+  static thread_local bool tl_inside;
+
+  pthread_t thread_{};
+  bool started_ = false, failed_ = false;
+  std::mutex mutex_;
+  std::condition_variable wake_, finished_;
+  const std::function<void()>* job_ = nullptr;
+  bool done_ = false, quit_ = false;
+
+  bool start() {
+    if (started_ || failed_) return started_;
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) == 0) {
+      started_ = pthread_attr_setstacksize(&attr, kStack) == 0 && pthread_create(&thread_, &attr, loop, this) == 0;
+      pthread_attr_destroy(&attr);
+    }
+    failed_ = !started_;
+    return started_;
+  }
+
+  static void* loop(void* p) {
+    auto* self = static_cast<InterpreterThread*>(p);
+    tl_inside = true;
+    std::unique_lock<std::mutex> lock(self->mutex_);
+    while (true) {
+      self->wake_.wait(lock, [self] { return self->quit_ || self->job_; });
+      if (self->quit_) return nullptr;
+      const auto* job = self->job_;
+      self->job_ = nullptr;
+      lock.unlock();
+      (*job)();
+      lock.lock();
+      self->done_ = true;
+      self->finished_.notify_all();
+    }
+  }
+};
+
+thread_local bool InterpreterThread::tl_inside = false;
+
 struct Interpreter::Impl {
   std::string library;
   Context ctx;
@@ -471,6 +548,7 @@ struct Interpreter::Impl {
   int flow_line = 0;                // the line of the last break, continue or return
   Interpreter::Limits limits;
   std::chrono::steady_clock::time_point deadline{};  // of the run in progress, when limited
+  InterpreterThread thread;         // last: it ends before the rest goes
 
   // The value and dimension that `end` refers to inside an index.
   struct EndFrame {
@@ -1050,44 +1128,25 @@ Interpreter::Interpreter(std::string library, std::FILE* out, std::FILE* err)
 
 Interpreter::~Interpreter() = default;
 
-namespace {
-
-// The interpreter parses and evaluates by recursion, as deep as the nesting limits of the
-// parser allow. It runs on a thread of its own whose stack is large enough for those limits
-// in every build (the sanitizers' frames are several times larger) and whatever the stack of
-// the thread that calls it.
-constexpr std::size_t kInterpreterStack = std::size_t{512} << 20;
-
-struct RunRequest {
-  std::function<Status()> work;
-  Status status = Status::Error;
-};
-
-void* run_request(void* p) {
-  auto* r = static_cast<RunRequest*>(p);
-  r->status = r->work();
-  return nullptr;
-}
-
-Status on_interpreter_stack(std::function<Status()> work) {
-  RunRequest request{std::move(work)};
-  pthread_attr_t attr;
-  pthread_t thread;
-  bool started = false;
-  if (pthread_attr_init(&attr) == 0) {
-    started = pthread_attr_setstacksize(&attr, kInterpreterStack) == 0 &&
-              pthread_create(&thread, &attr, run_request, &request) == 0;
-    pthread_attr_destroy(&attr);
-  }
-  if (!started) return request.work();  // no thread to be had: the caller's stack it is
-  pthread_join(thread, nullptr);
-  return request.status;
-}
-
-}  // namespace
-
 Status Interpreter::run(std::string_view source, const std::string& name, bool more_may_follow, int first_line) {
-  return on_interpreter_stack([&] { return impl_->run(source, name, more_may_follow, first_line); });
+  Status status = Status::Error;
+  impl_->thread.run([&] { status = impl_->run(source, name, more_may_follow, first_line); });
+  return status;
+}
+
+int Interpreter::session(const std::function<int()>& work) {
+  // Ctrl-C goes to the interpreter's thread, which reads the input: the caller only waits.
+  sigset_t interrupt, before;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &interrupt, &before);
+  int code = 1;
+  impl_->thread.run([&] {
+    pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
+    code = work();
+  });
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return code;
 }
 
 int Interpreter::command_state(int number) { return impl_->command_state(number); }

@@ -34,6 +34,10 @@ class Interpreter {
   // first_line numbers the text's first line in messages.
   Status run(std::string_view source, const std::string& name, bool more_may_follow = false, int first_line = 1);
 
+  // Runs work (an interactive session that reads its input and calls run) on the interpreter's
+  // own thread, where run() then costs no hand-over and Ctrl-C arrives.
+  int session(const std::function<int()>& work);
+
   // The library's answer for a command (see CommandProbe); asked once per command.
   int command_state(int number);
 

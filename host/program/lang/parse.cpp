@@ -781,8 +781,14 @@ void StatementGauge::feed(std::string_view line) {
       return;
     }
     if (c == '"' || (c == '\'' && !(word_char(last) || last == ')' || last == ']' || last == '}' || last == '\'' || last == '.'))) {
-      for (++i; i < line.size() && line[i] != c; ++i)
-        if (c == '"' && line[i] == '\\') ++i;
+      for (++i; i < line.size(); ++i) {
+        if (c == '"' && line[i] == '\\') {
+          ++i;
+        } else if (line[i] == c) {
+          if (c == '\'' && i + 1 < line.size() && line[i + 1] == '\'') ++i;  // '' is a quote inside
+          else break;
+        }
+      }
       last = c;
       ++i;
       continue;
