@@ -69,8 +69,10 @@ std::optional<Partitions> read_partitions(const Command& cmd, int N, int default
     // A negative count would reach the creation of the outputs.
     if (p.J < 0) return cmd.fail(text.vector_illegal), std::nullopt;
   } else {
+    // An empty measure goes through MFAM_base too, which says so on the standard output and
+    // leaves the base at 0.
     short base = 0;
-    if (N > 0) MFAM_base(N, &base);
+    MFAM_base(N, &base);
     if (base == 0) {
       p.J = 0;
     } else {

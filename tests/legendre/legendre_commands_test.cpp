@@ -152,6 +152,24 @@ TEST_F(Legendre, Mdfl1dBinomialSpectrum) {
   EXPECT_EQ(d.outputs.size(), 2u);
 }
 
+TEST_F(Legendre, AnEmptyMeasureHasNoNaturalBase) {
+  // Without bounds the natural base of the length is asked for, also for no cells at all:
+  // MFAM_base refuses 0 on the standard output, J stays 0 and the engine refuses the call.
+  const struct {
+    const char* name;
+    int nout;
+    const char* message;
+  } rows[] = {{"mdzq1d", 1, "mdzq1d: Call of the C function MFAL_mdZq1d error\n"},
+              {"mdzq2d", 1, "mdzq2d: Call of the C function MFAL_mdZq2d error\n"},
+              {"mdfl1d", 2, "mdfl1d: Call of the C function MFAL_mdfl1d failed\n"}};
+  for (const auto& row : rows) {
+    testing::internal::CaptureStdout();
+    auto r = call(row.name, {Value::matrix(0, 0, {}), Value::row({0, 1})}, row.nout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "MFAM_base arguments error\n") << row.name;
+    EXPECT_EQ(error_of(r), row.message);
+  }
+}
+
 TEST_F(Legendre, ChecksAndMessages) {
   const Value mu = Value::row(Vec(1024, 1.0 / 1024)), q = Value::row({0, 1});
   const Value cplx = Value::complex_matrix(1, 2, {1, 2}, {0, 1}), text = Value::string("x");
