@@ -3,7 +3,8 @@
 //     equal intervals ("logpart", the default kind) and boxes of whole samples ("decsize"): each
 //     partition function is one pass over the measure per partition and exponent, so the figure
 //     of merit is the number of cell visits per second (the "cells" rate: 10 x 21 x 2^20 per call);
-//   - the same two kinds on the engine alone, without the host's copies;
+//   - the same two kinds on the engine alone, without the host's copies, on the cascade (few
+//     distinct box contents) and on a scrambled measure (contents that hardly repeat);
 //   - mdfl1d with its defaults (logpart, J and bounds from the natural base) on 2^16 cells.
 #include <benchmark/benchmark.h>
 
@@ -65,8 +66,20 @@ void BM_Mdzq1dCommand(benchmark::State& state) {
 }
 BENCHMARK(BM_Mdzq1dCommand)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// A measure whose box contents hardly repeat: uniform draws of 53 bits.
+std::vector<double> scrambled(int levels) {
+  std::vector<double> mu(std::size_t{1} << levels);
+  std::uint64_t x = 88172645463325252ull;
+  for (double& v : mu) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    v = static_cast<double>(x >> 11) * 0x1p-53;
+  }
+  return mu;
+}
+
+// state.range(0): the kind; state.range(1): 1 for the scrambled measure, 0 for the cascade.
 void BM_MdZq1dEngine(benchmark::State& state) {
-  const auto mu = binomial(kLevels, 0.3);
+  const auto mu = state.range(1) ? scrambled(kLevels) : binomial(kLevels, 0.3);
   const auto q = exponents(kExponents);
   const int kind = static_cast<int>(state.range(0));
   std::vector<double> scales(kPartitions), Z(kPartitions * kExponents);
@@ -81,7 +94,7 @@ void BM_MdZq1dEngine(benchmark::State& state) {
   }
   set_rate(state, mu.size());
 }
-BENCHMARK(BM_MdZq1dEngine)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MdZq1dEngine)->Args({0, 0})->Args({2, 0})->Args({0, 1})->Args({2, 1})->Unit(benchmark::kMillisecond);
 
 void BM_Mdfl1dDefaults(benchmark::State& state) {
   const auto mu = binomial(16, 0.3);

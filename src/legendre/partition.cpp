@@ -16,7 +16,17 @@
 // The Renyi exponent tau(q) is the least-squares slope of ln Z(a, q) against ln a over the
 // partitions. Every partition function is recomputed from the measure for each exponent: one pass
 // over the measure per partition and exponent.
+//
+// The powers dominate the cost. A pass takes them through a small table keyed by the bits of the
+// content: pow is a function of its two arguments alone, so a content met again in the same pass
+// (cascades and piecewise constant measures have few distinct box contents) gets the very value
+// pow gave it before, and the sums stay the plain loop's bit for bit. A pass whose contents hardly
+// repeat stops looking them up. For q = 0 the power is 1 whatever the content (pow(x, +-0) is 1
+// for every x, a NaN included), without a call.
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "grain/contents.hpp"
 #include "legendre/bounds.hpp"
@@ -32,6 +42,40 @@ namespace {
 namespace diag = vortane::diag;
 using vortane::legendre::bounds_valid;
 using vortane::WorkArray;
+
+// m^q for the non-zero contents m of one pass, in the order the pass meets them.
+class Powers {
+ public:
+  explicit Powers(double q) noexcept : q_(q), unit_(q == 0.0) {}
+
+  double operator()(double m) noexcept {
+    if (unit_) return 1.0;
+    if (!lookup_) return std::pow(m, q_);
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(m);
+    const std::size_t slot = static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+    // After a trial, a pass whose contents repeat rarely computes its powers directly.
+    if (asked_ < kTrial && ++asked_ == kTrial && found_ < kTrial / 4) lookup_ = false;
+    if (keys_[slot] == bits) {
+      if (asked_ < kTrial) ++found_;
+      return values_[slot];
+    }
+    const double v = std::pow(m, q_);
+    keys_[slot] = bits;
+    values_[slot] = v;
+    return v;
+  }
+
+ private:
+  static constexpr int kSlotBits = 6;
+  static constexpr int kTrial = 256;
+  double q_;
+  bool unit_;
+  bool lookup_ = true;
+  int asked_ = 0, found_ = 0;
+  // Key 0 is the bits of +0, a content that is never raised: an empty slot.
+  std::array<std::uint64_t, std::size_t{1} << kSlotBits> keys_{};
+  std::array<double, std::size_t{1} << kSlotBits> values_{};
+};
 
 // A box size in samples: truncated, at most the whole length; 0 when it holds no whole sample.
 int box_size(double size, int N) {
@@ -77,9 +121,10 @@ void square_contents(int Nx, int Ny, const double* mu, int n, double* squares, d
 }
 
 double power_sum(int count, const double* contents, double q) {
+  Powers power(q);
   double z = 0.0;
   for (int b = 0; b < count; ++b)
-    if (contents[b] != 0.0) z += std::pow(contents[b], q);
+    if (contents[b] != 0.0) z += power(contents[b]);
   return z;
 }
 
@@ -117,11 +162,12 @@ VORTANE_API int MFAL_mdZSq1d(int N, const double* mu, short J, const double* siz
   for (int i = 0; i < J; ++i) {
     const int s = box_size(sizes[i], N);
     for (int j = 0; j < Q; ++j) {
+      Powers power(q[j]);
       double z = 0.0;
       for (int start = 0; start < N; start += s) {
         const int length = s < N - start ? s : N - start;
         const double m = MFAM_mu_S1d(mu + start, length);
-        if (m != 0.0) z += std::pow(m, q[j]);
+        if (m != 0.0) z += power(m);
         if (s >= N - start) break;
       }
       Z[Q * i + j] = z;
@@ -139,11 +185,12 @@ VORTANE_API int MFAL_mdZPq1d(int N, const double* mu, short J, const double* cou
   for (int i = 0; i < J; ++i) {
     const int n = interval_count(counts[i], N);
     for (int j = 0; j < Q; ++j) {
+      Powers power(q[j]);
       double z = 0.0;
       for (int k = 0; k < n; ++k) {
         mfam_scan_restart = k == 0 ? 1 : 0;
         const double m = MFAM_mu_P1d(N, mu, n);
-        if (m != 0.0) z += std::pow(m, q[j]);
+        if (m != 0.0) z += power(m);
       }
       Z[Q * i + j] = z;
     }
@@ -177,13 +224,14 @@ VORTANE_API int MFAL_mdZSq2d(int Nx, int Ny, const double* mu, int J, const doub
   for (int i = 0; i < J; ++i) {
     const int s = box_size(sizes[i], Nx > Ny ? Nx : Ny);
     for (int j = 0; j < Q; ++j) {
+      Powers power(q[j]);
       double z = 0.0;
       for (int y0 = 0; y0 < Ny; y0 += s) {
         const int height = s < Ny - y0 ? s : Ny - y0;
         for (int x0 = 0; x0 < Nx; x0 += s) {
           const int width = s < Nx - x0 ? s : Nx - x0;
           const double m = MFAM_mu_S2d(mu + static_cast<long>(Nx) * y0 + x0, width, height, Nx);
-          if (m != 0.0) z += std::pow(m, q[j]);
+          if (m != 0.0) z += power(m);
           if (s >= Nx - x0) break;
         }
         if (s >= Ny - y0) break;

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "vortane/contents.h"
 #include "vortane/legendre.h"
 
 namespace {
@@ -58,6 +61,69 @@ TEST(PartitionFunction, EqualIntervalsShareTheCutCells) {
   const Vec expected = {15, 9 + 144, 15, thirds[0] * thirds[0] + thirds[1] * thirds[1] + thirds[2] * thirds[2],
                         15, 1 + 4 + 16 + 64};
   for (std::size_t i = 0; i < Z.size(); ++i) EXPECT_NEAR(Z[i], expected[i], 1e-12) << i;
+}
+
+TEST(PartitionFunction, SumsArePlainPowersBitForBit) {
+  // Against the plain loop: every non-zero content raised with pow, in box order. Measures with
+  // few distinct contents (a cascade, steps), with distinct ones and empty cells (a scrambled
+  // one), for exponents of both signs, 0 and -0.
+  const int N = 4096;
+  Vec steps(N), scrambled(N);
+  std::uint64_t state = 12345;
+  for (int k = 0; k < N; ++k) {
+    steps[k] = (k / 300) % 3 == 0 ? 0.0 : 1.0 + (k / 700);
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    scrambled[k] = (state >> 61) == 0 ? 0.0 : static_cast<double>(state >> 11) * 0x1p-53;
+  }
+  const Vec measures[] = {binomial(12, 0.3), steps, scrambled};
+  const Vec q = {-3.5, -1, -0.0, 0, 0.5, 1, 2, 7.25};
+  const short Q = static_cast<short>(q.size());
+  const Vec sizes = {1, 2, 3, 16, 100, 4096}, counts = {1, 7, 512, 1000, 4096};
+  for (const Vec& mu : measures) {
+    Vec ZS(sizes.size() * Q), ZP(counts.size() * Q), plain(ZS.size() + ZP.size());
+    ASSERT_EQ(MFAL_mdZSq1d(N, mu.data(), static_cast<short>(sizes.size()), sizes.data(), Q, q.data(), ZS.data()), 1);
+    ASSERT_EQ(MFAL_mdZPq1d(N, mu.data(), static_cast<short>(counts.size()), counts.data(), Q, q.data(), ZP.data()), 1);
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+      for (int j = 0; j < Q; ++j) {
+        const int s = static_cast<int>(sizes[i]);
+        double z = 0.0;
+        for (int start = 0; start < N; start += s) {
+          const double m = MFAM_mu_S1d(mu.data() + start, std::min(s, N - start));
+          if (m != 0.0) z += std::pow(m, q[j]);
+        }
+        plain[Q * i + j] = z;
+      }
+    for (std::size_t i = 0; i < counts.size(); ++i)
+      for (int j = 0; j < Q; ++j) {
+        const int n = static_cast<int>(counts[i]);
+        double z = 0.0;
+        const double other = 1.0;
+        MFAM_mu_P1d(1, &other, 1);  // a scan of another array: the next call starts afresh
+        for (int k = 0; k < n; ++k) {
+          const double m = MFAM_mu_P1d(N, mu.data(), n);
+          if (m != 0.0) z += std::pow(m, q[j]);
+        }
+        plain[ZS.size() + Q * i + j] = z;
+      }
+    ZS.insert(ZS.end(), ZP.begin(), ZP.end());
+    EXPECT_EQ(std::memcmp(ZS.data(), plain.data(), plain.size() * sizeof(double)), 0);
+    // The plane: square boxes of the measure read as 64 rows of 64 values.
+    const Vec squares = {1, 2, 5, 64};
+    Vec Z2(squares.size() * Q), plain2(Z2.size());
+    ASSERT_EQ(MFAL_mdZSq2d(64, 64, mu.data(), 4, squares.data(), Q, q.data(), Z2.data()), 1);
+    for (std::size_t i = 0; i < squares.size(); ++i)
+      for (int j = 0; j < Q; ++j) {
+        const int s = static_cast<int>(squares[i]);
+        double z = 0.0;
+        for (int y0 = 0; y0 < 64; y0 += s)
+          for (int x0 = 0; x0 < 64; x0 += s) {
+            const double m = MFAM_mu_S2d(mu.data() + 64 * y0 + x0, std::min(s, 64 - x0), std::min(s, 64 - y0), 64);
+            if (m != 0.0) z += std::pow(m, q[j]);
+          }
+        plain2[Q * i + j] = z;
+      }
+    EXPECT_EQ(std::memcmp(Z2.data(), plain2.data(), plain2.size() * sizeof(double)), 0);
+  }
 }
 
 TEST(RenyiExponents, FullSupportProbabilityMeasure) {
