@@ -151,22 +151,24 @@ VORTANE_API int VRT_fif(void) {
   if (!factors) return 0;
   if (points->width != 2) return cmd.fail("fif : The dimension of the first input must be n*2");
   const int H = points->height;
-  // One interpolation point leaves no map to draw (the choice of map would never end).
-  if (H < 2) return cmd.fail("fif : The number of interpolation points must be at least 2");
   if (!is_vector(*factors)) return cmd.fail("fif : The dimension of the second input must be n*1 or 1*n");
   if (factors->length() != static_cast<std::size_t>(H - 1))
     return cmd.fail("fif : The number of interpolation points must equal the number of contraction coefficients plus 1");
   auto count = truncated(cmd, 2, " fif : The third input must be a real scalar", 2048);
   if (!count) return 0;
-  int kind = static_cast<int>(ifs::MapKind::affine);
+  vortane::entry::Text kind_text;
   if (cmd.present(3)) {
-    auto kind_text = cmd.string(3, "fif : The fourth Input must be a string");
+    kind_text = cmd.string(3, "fif : The fourth Input must be a string");
     if (!kind_text) return 0;
-    if (!vortane::parse_keyword(kind_text.get(), &kind, kMapKinds))
-      return cmd.fail("fif : The map type must be affine or sinusoidal");
   }
   if (!strictly_increasing(abscissae(*points), H))
     return cmd.fail("fif : The abscissa of the interpolation points must be in a strict increasing order");
+  // Refusals beyond the checks above come after them, so that those keep their messages.
+  int kind = static_cast<int>(ifs::MapKind::affine);
+  if (kind_text && !vortane::parse_keyword(kind_text.get(), &kind, kMapKinds))
+    return cmd.fail("fif : The map type must be affine or sinusoidal");
+  // One interpolation point leaves no map to draw (the choice of map would never end).
+  if (H < 2) return cmd.fail("fif : The number of interpolation points must be at least 2");
   if (!(*count >= 0)) return cmd.fail("fif : The number of points must not be negative");
   if (*count > INT_MAX) return cmd.malloc_error();
   const int T = static_cast<int>(*count);

@@ -286,6 +286,11 @@ TEST_F(Synthesis, RefusalsAndTheirMessages) {
       {"fif", {p, two, Value::scalar(3), Value::scalar(3)}, 2, "fif : The fourth Input must be a string"},
       {"fif", {p, two, Value::scalar(3), Value::string("sine")}, 2, "fif : The map type must be affine or sinusoidal"},
       {"fif", {bad_x, two}, 2, "fif : The abscissa of the interpolation points must be in a strict increasing order"},
+      // The refusals of an unknown kind and of a single point come after every other check.
+      {"fif", {bad_x, two, Value::scalar(3), Value::string("sine")}, 2,
+       "fif : The abscissa of the interpolation points must be in a strict increasing order"},
+      {"fif", {Value::row({0, 1}), m23}, 2, "fif : The dimension of the second input must be n*1 or 1*n"},
+      {"fif", {Value::row({0, 1}), Value::matrix(1, 0, {}), two}, 2, " fif : The third input must be a real scalar"},
       {"fif", {p, two, Value::scalar(-1)}, 2, "fif : The number of points must not be negative"},
   };
   for (const auto& c : cases) {
