@@ -87,7 +87,8 @@ VORTANE_API void calcul_filtre_conjugue(const filtre *h, filtre *g);
 /* One filtering-and-decimation step: for every even i in [0, n),
    y[i / 2] = sum_{j = -L ... R} f(j) x[per(i + j, n)], summed in increasing j from 0. Writes
    exactly (n + 1) / 2 values; the filter may be longer than the signal. Needs n >= 1 and a
-   valid filter (0 <= taille <= WT_FILTER_CAPACITY, taille = L + R + 1). */
+   valid filter (0 <= taille <= WT_FILTER_CAPACITY, taille = L + R + 1, L >= -51, R >= -50: the
+   conjugate of a valid filter is valid); otherwise it writes nothing. */
 VORTANE_API void Filtrage(const double *x, double *y, int n, const filtre *f, WT_per_fn per);
 
 /* One phase of an upsampling step: y[e + 2i] = sum_j f(j) x[per(i + j, n)] for i = 0 ... n-1
@@ -118,8 +119,8 @@ VORTANE_API int WT1DInverse(const noeudWT *tree, double *out, double *work, cons
    (standard output) when the file cannot be opened, "Unreadable Filter\n" (standard output)
    when the file ends before the k-th marker, and "lit_fichier_filtres: bad filter\n" (standard
    error) when a size, an extent or a coefficient cannot be read, or taille is outside
-   0 ... WT_FILTER_CAPACITY or differs from L + R + 1. The file is closed on every path;
-   nothing is written outside f. */
+   0 ... WT_FILTER_CAPACITY or differs from L + R + 1, or L < -51 or R < -50. The file is
+   closed on every path; nothing is written outside f. */
 VORTANE_API int lit_fichier_filtres(const char *path, int k, filtre *f);
 
 /* ---- 2D ------------------------------------------------------------------------------------ */
