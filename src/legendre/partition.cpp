@@ -66,7 +66,7 @@ class Powers {
   }
 
  private:
-  static constexpr int kSlotBits = 6;
+  static constexpr int kSlotBits = 8;
   static constexpr int kTrial = 256;
   double q_;
   bool unit_;
