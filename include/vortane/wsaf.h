@@ -60,7 +60,8 @@ VORTANE_API void construire_signal(const wsaf_node *node, int m, int *count, dou
    treated children c, with weight S[q]^2 (q the ancestor at level D), B the product of the
    observed |a| over the ancestors at levels D+1 ... j-1, and A the same product with each treated
    ancestor below the boundary replaced by its level's factor; -1 when no child is treated. When
-   every weight is 0 the fit takes unit weights, and 0 when even then every A is 0.
+   the weighted sum of A^2 is exactly 0 (every weight 0) the fit takes unit weights, and 0 when
+   even then every A is 0; a NaN weight or product gives a NaN factor.
    A leaf (depth >= m - 1) has nothing to fit: L0, L1 are left alone. Returns 0 (with
    "Probleme" or "Pour le noeud ... sans raison" on stderr) on an inconsistent tree. */
 VORTANE_API int lambdai_compute(const wsaf_node *node, int m, int D, const double *Ci, const double *S, double lo,

@@ -35,8 +35,9 @@ Index level_position(const wsaf_node* node) {
   return Index{node->index} - Index{tree_left_extremity(node->depth)};
 }
 
-// The fit of one level and side: weighted least squares, unit weights when every weight is 0,
-// and 0 when even those leave it undetermined (every model product is 0).
+// The fit of one level and side: weighted least squares, num / den (a NaN weight or product
+// gives NaN). Only when den is exactly 0, the quotient 0/0 of a level whose weights are all 0,
+// the fit takes unit weights, and 0 when even those leave it undetermined (every A is 0).
 struct LevelFit {
   double num = 0, den = 0, unit_num = 0, unit_den = 0;
   int seen = 0;
@@ -49,7 +50,7 @@ struct LevelFit {
   }
   double factor() const {
     if (seen == 0) return -1.0;
-    if (den > 0) return num / den;
+    if (den != 0) return num / den;
     if (unit_den > 0) return unit_num / unit_den;
     return 0.0;
   }

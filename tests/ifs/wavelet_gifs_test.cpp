@@ -319,6 +319,36 @@ TEST(Tree, SegmentationStopsAtTheLeaves) {
   tree_free(root);
 }
 
+TEST(Tree, LevelFactorIsTheWeightedQuotient) {
+  // m = 4, h = 3, D = 1: S is level 1; the root fits level 2 from its four coefficients.
+  const int m = 4, D = 1;
+  Vec Ci = {0, 0, 0.5, 0.6, 0.8, 0.3, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 3, 4};
+  wsaf_node* root = create_tree(nullptr, -1, 0, m, Ci.data());
+  ASSERT_NE(root, nullptr);
+  struct Case {
+    Vec S;
+    double left, right;  // the factors of level 2
+  } cases[] = {
+      {{1, 2}, (1 * 0.5 + 4 * 0.8) / 5.0, (1 * 0.6 + 4 * 0.3) / 5.0},
+      {{std::nan(""), 2}, std::nan(""), std::nan("")},  // num / den, NaN with a NaN weight
+      {{0, 0}, (0.5 + 0.8) / 2, (0.6 + 0.3) / 2},      // 0/0: unit weights
+  };
+  for (const auto& c : cases) {
+    Vec L0(3, 9.0), L1(3, 9.0);
+    ASSERT_EQ(lambdai_compute(root, m, D, Ci.data(), c.S.data(), 0, 1, L0.data(), L1.data()), 1);
+    EXPECT_EQ(L0[0], -1.0);
+    EXPECT_EQ(L1[0], -1.0);
+    if (std::isnan(c.left)) {
+      EXPECT_TRUE(std::isnan(L0[1])) << L0[1];
+      EXPECT_TRUE(std::isnan(L1[1])) << L1[1];
+    } else {
+      EXPECT_DOUBLE_EQ(L0[1], c.left) << c.S[0];
+      EXPECT_DOUBLE_EQ(L1[1], c.right) << c.S[0];
+    }
+  }
+  tree_free(root);
+}
+
 struct Refusal {
   const char* command;
   std::vector<Value> in;
