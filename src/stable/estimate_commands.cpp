@@ -76,6 +76,8 @@ VORTANE_API int VRT_Koutrouvelis(void) {
       return cmd.fail("Koutrouvelis : The sample must hold finite numbers only\n");
     case st::KoutrouvelisFault::no_spread:
       return cmd.fail("Koutrouvelis : The sample has no spread: its 0.28 and 0.72 quantiles are equal\n");
+    case st::KoutrouvelisFault::no_exponent:
+      return cmd.fail("Koutrouvelis : The regression on the characteristic function gives no exponent\n");
     case st::KoutrouvelisFault::singular:
       return cmd.fail("Koutrouvelis : The second regression is singular (alpha is exactly 1)\n");
     case st::KoutrouvelisFault::memory:

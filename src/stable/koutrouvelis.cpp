@@ -71,12 +71,15 @@ KoutrouvelisFault koutrouvelis(const double* sample, int n, KoutrouvelisEstimate
   if (!t_log || !y) return KoutrouvelisFault::memory;
   double b = 0, alpha0 = 0;
   first_regression(x.data(), n, 11, t_log.data(), y.data(), b, alpha0);
+  // A non-number here (a standardised value that overflows) leaves no row of the tables to read.
+  if (std::isnan(alpha0)) return KoutrouvelisFault::no_exponent;
   const int K = points(kKouK, clamp(alpha0, 0.3, 1.9), n_clamped);
   t_log = WorkArray<double>(static_cast<std::size_t>(K));
   y = WorkArray<double>(static_cast<std::size_t>(K));
   if (!t_log || !y) return KoutrouvelisFault::memory;
   double alpha = 0;
   first_regression(x.data(), n, K, t_log.data(), y.data(), b, alpha);
+  if (std::isnan(alpha)) return KoutrouvelisFault::no_exponent;
   e.alpha = alpha;
   const double s = std::pow(std::exp(b) / 2, 1 / alpha);
   e.scale = c0 * s;
@@ -147,7 +150,7 @@ VORTANE_API stable_complex stable_phiemp(double t, double* x, int n) {
 VORTANE_API void stable_reg(double* x, double* y, int end, int start, double* intercept, double* slope,
                             double* se_intercept, double* se_slope) {
   if (x == nullptr || y == nullptr || intercept == nullptr || slope == nullptr || se_intercept == nullptr ||
-      se_slope == nullptr || start < 0 || end - start <= 0) {
+      se_slope == nullptr || start < 0 || end <= start) {
     vortane::diag::arguments_error("stable_reg");
     return;
   }

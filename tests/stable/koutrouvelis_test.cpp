@@ -124,6 +124,10 @@ TEST_F(Koutrouvelis, ChecksAndMessages) {
     std::vector<Value> in;
     const char* message;
   };
+  // Quartiles 1e-300 apart and one value of 1e10: standardised, that value overflows.
+  Vec overflow(50, 0.0);
+  overflow.insert(overflow.end(), 49, 1e-300);
+  overflow.push_back(1e10);
   const Case cases[] = {
       {{}, "Koutrouvelis : you must give 1 input parameters\n"},
       {{Value::row(ok), Value::row(ok)}, "Koutrouvelis : you must give 1 input parameters\n"},
@@ -133,6 +137,7 @@ TEST_F(Koutrouvelis, ChecksAndMessages) {
       {{Value::row({1, NAN, 3})}, "Koutrouvelis : The sample must hold finite numbers only\n"},
       {{Value::row({1, 2, INFINITY})}, "Koutrouvelis : The sample must hold finite numbers only\n"},
       {{Value::column(Vec(30, -2.0))}, "Koutrouvelis : The sample has no spread: its 0.28 and 0.72 quantiles are equal\n"},
+      {{Value::row(overflow)}, "Koutrouvelis : The regression on the characteristic function gives no exponent\n"},
   };
   auto more = call("Koutrouvelis", {Value::row(ok)}, 5);
   EXPECT_EQ(error_of(more), "Koutrouvelis : you must give at most 4 output parameters\n");
