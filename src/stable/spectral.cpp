@@ -57,8 +57,8 @@ VORTANE_API double stable_arg(double* x1, double* x2, int i) {
 }
 
 VORTANE_API double stable_alpha(double* R, int k, int n) {
-  if (R == nullptr || k < 2 || 2 * k - 1 > n) return vortane::diag::arguments_error("stable_alpha"), NAN;
-  return std::log(2.0) / (std::log(R[n - k + 1]) - std::log(R[n - 2 * k + 1]));
+  if (R == nullptr || k < 2 || 2LL * k - 1 > n) return vortane::diag::arguments_error("stable_alpha"), NAN;
+  return std::log(2.0) / (std::log(R[n - k + 1]) - std::log(R[n - k + 1 - k]));
 }
 
 VORTANE_API void stable_root(double* v, int count, double target, double* dist, int* index) {
@@ -80,7 +80,7 @@ VORTANE_API void stable_root(double* v, int count, double target, double* dist, 
 }
 
 VORTANE_API double stable_mspect(double* x1, double* x2, int n, double theta, double* R, int k) {
-  if (x1 == nullptr || x2 == nullptr || R == nullptr || k < 2 || k > n + 1)
+  if (x1 == nullptr || x2 == nullptr || R == nullptr || k < 2 || k - 1 > n)
     return vortane::diag::arguments_error("stable_mspect"), NAN;
   return static_cast<double>(sector_count(x1, x2, n, theta, R[n - k + 1])) / k;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -57,9 +58,15 @@ TEST(StableSpectralRoutines, AnglesModuliAndCounts) {
   EXPECT_TRUE(std::isnan(stable_mspect(x1, x2, 5, 1.0, R, 1)));
   EXPECT_TRUE(std::isnan(stable_dspect(x1, x2, 5, 1.0, R, 6, 1.0)));
   EXPECT_TRUE(std::isnan(stable_aggre(x, 0, 1)));
+  // Bounds at the ends of the int range are refused without overflowing.
+  EXPECT_TRUE(std::isnan(stable_alpha(R, INT_MAX, 5)));
+  double a = -1, s = 0, sa = 0, sb = 0;
+  stable_reg(x, x, INT_MIN, 1, &a, &s, &sa, &sb);
+  EXPECT_EQ(a, -1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "stable_alpha arguments error\nstable_alpha arguments error\nstable_mspect arguments error\n"
-            "stable_dspect arguments error\nstable_aggre arguments error\n");
+            "stable_dspect arguments error\nstable_aggre arguments error\nstable_alpha arguments error\n"
+            "stable_reg arguments error\n");
 }
 
 class StableSm : public CommandTest {
