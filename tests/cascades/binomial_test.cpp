@@ -68,7 +68,7 @@ TEST(BinomialCascade, ShuffledCascadeWithinOneSecond) {
   const Vec of_q = cascade([&](double* mu) { return MFAS_recursive_bm1d(n, 0.75, mu); }, n);
   int seen_p = 0, seen_q = 0;
   for (std::time_t now = 1766000000; now < 1766000000 + 12 * 1000003; now += 1000003) {
-    cascades_test::ForcedClock clock(now);
+    vortane::testing::ForcedClock clock(now);
     const Vec a = cascade([&](double* mu) { return MFAS_sbm1d(n, 0.25, mu); }, n);
     const Vec b = cascade([&](double* mu) { return MFAS_sbm1d(n, 0.25, mu); }, n);
     EXPECT_EQ(a, b) << "same second, same cascade";
@@ -82,7 +82,7 @@ TEST(BinomialCascade, ShuffledCascadeWithinOneSecond) {
 
 TEST(BinomialCascade, PerturbedCascadeConservesMassAndStaysInItsBounds) {
   const short n = 10;
-  cascades_test::ForcedClock clock(123456);
+  vortane::testing::ForcedClock clock(123456);
   const Vec pure = cascade([&](double* mu) { return MFAS_recursive_bm1d(n, 0.3, mu); }, n);
   EXPECT_EQ(cascade([&](double* mu) { return MFAS_rbm1d(n, 0.3, 0.0, mu); }, n), pure);
   const Vec a = cascade([&](double* mu) { return MFAS_rbm1d(n, 0.3, 0.1, mu); }, n);
@@ -113,7 +113,7 @@ TEST(BinomialCascade, SumAndLumpOfTwoCascades) {
   EXPECT_NEAR(sum(sum_pq), 1.0, 1e-13);
   EXPECT_NEAR(sum(lump), 1.0, 1e-13);
 
-  cascades_test::ForcedClock clock(777);
+  vortane::testing::ForcedClock clock(777);
   expect_close(cascade([&](double* mu) { return MFAS_sumrbm1d(n, 0.2, 0.6, 0.0, mu); }, n), sum_pq, "sum, eps 0");
   expect_close(cascade([&](double* mu) { return MFAS_lumprbm1d(n, 0.2, 0.6, 0.0, mu); }, n), lump, "lump, eps 0");
   EXPECT_NEAR(sum(cascade([&](double* mu) { return MFAS_sumrbm1d(n, 0.2, 0.6, 0.1, mu); }, n)), 1.0, 1e-13);

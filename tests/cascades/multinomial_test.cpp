@@ -79,7 +79,7 @@ TEST(MultinomialCascade1D, ShuffledAndPerturbedCascades) {
   const Vec w = kW3;
   const Vec pure = build(81, [&](double* mu) { return MFAS_recursive_mm1d(n, b, w.data(), mu); });
   for (std::time_t now : {1766000000, 1766123457, 1767000001}) {
-    cascades_test::ForcedClock clock(now);
+    vortane::testing::ForcedClock clock(now);
     const Vec s = build(81, [&](double* mu) { return MFAS_smm1d(n, b, w.data(), mu); });
     EXPECT_EQ(w, kW3) << "the caller's weights are left as they were";
     EXPECT_NEAR(sum(s), 1.0, 1e-14);
@@ -104,7 +104,7 @@ TEST(MultinomialCascade1D, ShuffledAndPerturbedCascades) {
 // first child's subtree, then the next child's.
 TEST(MultinomialCascade1D, PerturbedDrawsAreMadeInPreOrder) {
   constexpr std::time_t now = 1766400000;
-  cascades_test::ForcedClock clock(now);
+  vortane::testing::ForcedClock clock(now);
   auto draws = [&](int count, double lo, double hi) {
     vortane_srand48(static_cast<int>(now));
     Vec d(static_cast<std::size_t>(count));
@@ -154,7 +154,7 @@ TEST(MultinomialCascade2D, CellsFollowTheColumnMajorLayout) {
   for (int r = 0; r < 9; ++r)
     for (int c = 0; c < 4; ++c) EXPECT_NEAR(two[9 * c + r], p(r / 3, c / 2) * p(r % 3, c % 2), 1e-16);
 
-  cascades_test::ForcedClock clock(1766000000);
+  vortane::testing::ForcedClock clock(1766000000);
   const Vec pure = build(36, [&](double* mu) { return MFAS_recursive_mm2d(2, bx, by, w.data(), mu); });
   EXPECT_NEAR(sum(build(36, [&](double* mu) { return MFAS_smm2d(2, bx, by, w.data(), mu); })), 1.0, 1e-14);
   EXPECT_EQ(build(36, [&](double* mu) { return MFAS_rmm2d(2, bx, by, w.data(), 0.0, mu); }), pure);

@@ -41,7 +41,7 @@ Vec draws(int count, const std::function<double()>& draw) {
 }
 
 TEST(StochasticCascades, DrawsAreMadeSplitBySplitInDepthFirstOrder) {
-  cascades_test::ForcedClock clock(kNow);
+  vortane::testing::ForcedClock clock(kNow);
   // Uniform, b = 2, n = 2: the root's two draws, then those of its left child, then the right.
   const Vec u = draws(6, [] { return MFAM_uniform(0.1, 0.9); });
   const Vec mu = build(4, [](double* m) { return MFAS_umm1d(2, 2, 0.1, m); });
@@ -62,7 +62,7 @@ TEST(StochasticCascades, DrawsAreMadeSplitBySplitInDepthFirstOrder) {
 }
 
 TEST(StochasticCascades, UniformCascadesConserveMassWithinTheirBounds) {
-  cascades_test::ForcedClock clock(kNow);
+  vortane::testing::ForcedClock clock(kNow);
   const short n = 10;
   const Vec mu = build(1024, [&](double* m) { return MFAS_ubm1d(n, 0.49, m); });
   EXPECT_NEAR(sum(mu), 1.0, 1e-13);

@@ -11,26 +11,8 @@
 
 #include "host_fixture.hpp"
 #include "vortane/ifs.h"
+#include "forced_clock.hpp"
 #include "vortane/random.h"
-
-// The clock the library seeds fif from: this program's time() (the executable comes first in
-// the lookup), so that a test can fix "now"; left unset it reads the real clock.
-namespace {
-std::optional<std::time_t> forced_now;
-}
-
-extern "C" std::time_t time(std::time_t* out) noexcept {
-  std::time_t now;
-  if (forced_now) {
-    now = *forced_now;
-  } else {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    now = ts.tv_sec;
-  }
-  if (out != nullptr) *out = now;
-  return now;
-}
 
 namespace {
 
@@ -209,12 +191,12 @@ TEST_F(Synthesis, FifPointsLieOnTheGraphThroughThePoints) {
 TEST_F(Synthesis, FifIsSeededByTheClock) {
   const Value points = Value::matrix_rows({{0, 0}, {1, 1}, {2, 0}});
   const Value d = Value::row({0.5, -0.5});
-  forced_now = 1700000000;
+  vortane::testing::force_clock(1700000000);
   auto a = call("fif", {points, d, Value::scalar(64)}, 2);
   auto b = call("fif", {points, d, Value::scalar(64)}, 2);
-  forced_now = 1700000001;
+  vortane::testing::force_clock(1700000001);
   auto c = call("fif", {points, d, Value::scalar(64)}, 2);
-  forced_now.reset();
+  vortane::testing::release_clock();
   ASSERT_TRUE(a.ok() && b.ok() && c.ok());
   EXPECT_EQ(a.outputs, b.outputs) << "the same second, the same points";
   EXPECT_NE(a.outputs, c.outputs);

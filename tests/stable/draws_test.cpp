@@ -9,27 +9,9 @@
 #include <vector>
 
 #include "host_fixture.hpp"
+#include "forced_clock.hpp"
 #include "vortane/random.h"
 #include "vortane/stable.h"
-
-// The clock the library seeds from: this program's own time(), which the library binds to, so
-// that a test can fix "now"; left unset it reads the real clock.
-namespace {
-std::optional<std::time_t> forced_now;
-}
-
-extern "C" std::time_t time(std::time_t* out) noexcept {
-  std::time_t now;
-  if (forced_now) {
-    now = *forced_now;
-  } else {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    now = ts.tv_sec;
-  }
-  if (out != nullptr) *out = now;
-  return now;
-}
 
 namespace {
 
@@ -162,13 +144,13 @@ using vortane::testing::Value;
 class SimStable : public CommandTest {
  protected:
   void TearDown() override {
-    forced_now.reset();
+    vortane::testing::release_clock();
     CommandTest::TearDown();
   }
 };
 
 TEST_F(SimStable, PathIsTheRunningSumOfScaledDraws) {
-  forced_now = 1700000000;
+  vortane::testing::force_clock(1700000000);
   auto r = call("sim_stable", {Value::scalar(1.5), Value::scalar(0.5), Value::scalar(2.0), Value::scalar(3.0),
                                Value::scalar(50.7)},
                 2);
@@ -201,7 +183,7 @@ TEST_F(SimStable, PathIsTheRunningSumOfScaledDraws) {
 // bit for bit, as one stable_s call per draw.
 TEST_F(SimStable, LongSamplesMatchSingleDrawsExactly) {
   constexpr int kN = 40000;
-  forced_now = 1234567;
+  vortane::testing::force_clock(1234567);
   for (double alpha : {0.7, 1.0, 1.5, 2.0})
     for (double beta : {0.0, -1.0, 0.5}) {
       auto r = call("sim_stable", {Value::scalar(alpha), Value::scalar(beta), Value::scalar(-1.0),

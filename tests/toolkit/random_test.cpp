@@ -8,27 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "forced_clock.hpp"
 #include "vortane/random.h"
-
-// The clock the library seeds from. This program provides its own time(), which the library's
-// reference binds to (the executable comes first in the lookup), so a test can fix "now"; left
-// unset it reads the real clock.
-namespace {
-std::optional<std::time_t> forced_now;
-}
-
-extern "C" std::time_t time(std::time_t* out) noexcept {
-  std::time_t now;
-  if (forced_now) {
-    now = *forced_now;
-  } else {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    now = ts.tv_sec;
-  }
-  if (out != nullptr) *out = now;
-  return now;
-}
 
 namespace {
 
@@ -40,8 +21,8 @@ constexpr int kSeedOfTopDraw = 1669486827;
 
 class ForcedClock : public ::testing::Test {
  protected:
-  void TearDown() override { forced_now.reset(); }
-  static void set_clock(std::time_t t) { forced_now = t; }
+  void TearDown() override { vortane::testing::release_clock(); }
+  static void set_clock(std::time_t t) { vortane::testing::force_clock(t); }
 };
 
 TEST(Generator, FirstDrawsAfterSeedOne) {

@@ -19,9 +19,9 @@ extern "C" __attribute__((visibility("default"))) std::time_t time(std::time_t* 
   return now;
 }
 
-namespace cascades_test {
+namespace vortane::testing {
 
-ForcedClock::ForcedClock(std::time_t now) { forced_now = now; }
-ForcedClock::~ForcedClock() { forced_now.reset(); }
+void force_clock(std::time_t now) { forced_now = now; }
+void release_clock() { forced_now.reset(); }
 
-}  // namespace cascades_test
+}  // namespace vortane::testing
