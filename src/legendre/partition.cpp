@@ -23,6 +23,7 @@
 // pow gave it before, and the sums stay the plain loop's bit for bit. A pass whose contents hardly
 // repeat stops looking them up. For q = 0 the power is 1 whatever the content (pow(x, +-0) is 1
 // for every x, a NaN included), without a call.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -159,19 +160,25 @@ VORTANE_API int MFAL_mdZSq1d(int N, const double* mu, short J, const double* siz
   if (N <= 0 || J <= 0 || Q <= 0 || mu == nullptr || sizes == nullptr || q == nullptr || Z == nullptr ||
       !sizes_valid(J, sizes, N))
     return diag::arguments_error("MFAL_mdZSq1d");
+  // The box contents of a size do not depend on the exponent: they are summed once per size,
+  // in the same order, and raised once per exponent.
+  int most = 0;
   for (int i = 0; i < J; ++i) {
     const int s = box_size(sizes[i], N);
-    for (int j = 0; j < Q; ++j) {
-      Powers power(q[j]);
-      double z = 0.0;
-      for (int start = 0; start < N; start += s) {
-        const int length = s < N - start ? s : N - start;
-        const double m = MFAM_mu_S1d(mu + start, length);
-        if (m != 0.0) z += power(m);
-        if (s >= N - start) break;
-      }
-      Z[Q * i + j] = z;
+    const int boxes = N / s + (N % s != 0 ? 1 : 0);
+    if (boxes > most) most = boxes;
+  }
+  WorkArray<double> contents(static_cast<std::size_t>(most));
+  if (!contents) return diag::malloc_error();
+  for (int i = 0; i < J; ++i) {
+    const int s = box_size(sizes[i], N);
+    int boxes = 0;
+    for (int start = 0; start < N; start += s) {
+      const int length = s < N - start ? s : N - start;
+      contents[static_cast<std::size_t>(boxes++)] = MFAM_mu_S1d(mu + start, length);
+      if (s >= N - start) break;
     }
+    for (int j = 0; j < Q; ++j) Z[Q * i + j] = power_sum(boxes, contents.data(), q[j]);
   }
   return 1;
 }
@@ -182,20 +189,17 @@ VORTANE_API int MFAL_mdZPq1d(int N, const double* mu, short J, const double* cou
     return diag::arguments_error("MFAL_mdZPq1d");
   for (int i = 0; i < J; ++i)
     if (interval_count(counts[i], N) == 0) return diag::arguments_error("MFAL_mdZPq1d");
+  // The n interval contents do not depend on the exponent: one scan per count, raised once per
+  // exponent.
+  int most = 0;
+  for (int i = 0; i < J; ++i) most = std::max(most, interval_count(counts[i], N));
+  WorkArray<double> contents(static_cast<std::size_t>(most));
+  if (!contents) return diag::malloc_error();
   for (int i = 0; i < J; ++i) {
     const int n = interval_count(counts[i], N);
-    for (int j = 0; j < Q; ++j) {
-      Powers power(q[j]);
-      double z = 0.0;
-      for (int k = 0; k < n; ++k) {
-        mfam_scan_restart = k == 0 ? 1 : 0;
-        const double m = MFAM_mu_P1d(N, mu, n);
-        if (m != 0.0) z += power(m);
-      }
-      Z[Q * i + j] = z;
-    }
+    interval_contents(N, mu, n, contents.data());
+    for (int j = 0; j < Q; ++j) Z[Q * i + j] = power_sum(n, contents.data(), q[j]);
   }
-  mfam_scan_restart = 0;
   return 1;
 }
 
