@@ -1,27 +1,17 @@
-// Small pieces shared by the spectrum estimators: the exponent grid, the kernel of a code, and
-// the exact powers of two behind the dyadic resolutions.
+// Small pieces shared by the spectrum estimators: the exponent grid, the kernel of a code (the
+// toolkit's), and the exact powers of two behind the dyadic resolutions.
 #pragma once
 
 #include <cmath>
 
+#include "toolkit/kernel_codes.hpp"
 #include "vortane/density.h"
 #include "vortane/exponents.h"
 #include "vortane/spectra.h"
 
 namespace vortane::grain {
 
-// The kernel of a MFAM_kernelstr code: 1 box, 2 tri, 3 gau, 4 mol, 5 epa; any other code (0,
-// "integrated", included) has none.
-inline MFAG_kernel kernel_of(int code) noexcept {
-  switch (code) {
-    case 1: return MFAM_boxcar;
-    case 2: return MFAM_triangle;
-    case 3: return MFAM_gauss;
-    case 4: return MFAM_mol;
-    case 5: return MFAM_epa;
-    default: return nullptr;
-  }
-}
+using vortane::kernel_of;
 
 // The exponent grid of MFAG_hoelder, which must be finite: exponents of infinite size would
 // spread it over the whole line (and every spectrum on it would be NaN).

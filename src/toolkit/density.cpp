@@ -22,6 +22,7 @@
 #include "support/diagnostics.hpp"
 #include "support/work_array.hpp"
 #include "support/missing.hpp"
+#include "toolkit/kernel_codes.hpp"
 #include "vortane/density.h"
 #include "vortane/grids.h"
 
@@ -30,18 +31,8 @@ namespace diag = vortane::diag;
 namespace {
 
 using vortane::kMissing;
-using Kernel = double (*)(double);
-
-Kernel kernel_of(int code) {
-  switch (code) {
-    case 1: return MFAM_boxcar;
-    case 2: return MFAM_triangle;
-    case 3: return MFAM_gauss;
-    case 4: return MFAM_mol;
-    case 5: return MFAM_epa;
-    default: return nullptr;
-  }
-}
+using Kernel = vortane::KernelFn;
+using vortane::kernel_of;
 
 bool has_nan(int n, const double* x) {
   for (int i = 0; i < n; ++i)
