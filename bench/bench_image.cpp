@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/inputs.hpp"
 #include "sarnel/host.hpp"
 #include "vortane/gif.h"
 
@@ -31,22 +32,7 @@ std::string bench_file(const char* name) {
 
 // A true-colour picture: smooth shading with edges and a little noise, like a photograph.
 const std::vector<unsigned char>& true_colour() {
-  static const std::vector<unsigned char> rgb = [] {
-    std::vector<unsigned char> v(3 * static_cast<std::size_t>(kSide) * kSide);
-    std::uint32_t x = 12345;
-    for (int r = 0; r < kSide; ++r)
-      for (int c = 0; c < kSide; ++c) {
-        x = x * 1664525u + 1013904223u;
-        const double u = r / double(kSide), w = c / double(kSide);
-        const int noise = static_cast<int>(x >> 29);  // 0 ... 7
-        const int disc = (u - 0.4) * (u - 0.4) + (w - 0.6) * (w - 0.6) < 0.05 ? 60 : 0;
-        const std::size_t p = 3 * (static_cast<std::size_t>(r) * kSide + c);
-        v[p] = static_cast<unsigned char>(std::min(255.0, 200 * u + disc + noise));
-        v[p + 1] = static_cast<unsigned char>(std::min(255.0, 128 + 100 * std::sin(6 * w) + noise));
-        v[p + 2] = static_cast<unsigned char>(std::min(255.0, 255 * u * w + disc / 2 + noise));
-      }
-    return v;
-  }();
+  static const std::vector<unsigned char> rgb = vortane::bench::true_colour_picture(kSide);
   return rgb;
 }
 

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "common/inputs.hpp"
 #include "sarnel/host.hpp"
 #include "vortane/cwt.h"
 #include "vortane/wavelets.h"
@@ -23,18 +24,7 @@ std::vector<double> noise(std::size_t n) {
   return x;
 }
 
-// Daubechies' 8-tap filter, h(0) ... h(7).
-filtre daubechies8() {
-  static const double h[8] = {0.23037781330889656,  0.7148465705529159,   0.630880767929859,
-                              -0.02798376941685991, -0.18703481171909317, 0.030841381835560764,
-                              0.03288301166688521,  -0.010597401785069037};
-  filtre f{};
-  f.taille = 8;
-  f.gauche = 0;
-  f.droite = 7;
-  for (int i = 0; i < 8; ++i) f.coef[i] = h[i];
-  return f;
-}
+using vortane::bench::daubechies8;
 
 constexpr int kN1 = 1 << 20, kJ1 = 10;
 

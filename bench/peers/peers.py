@@ -28,38 +28,42 @@ class Row:
     peer: str                # the side that runs the peer: "python", "vortane", "giflib", ...
     peer_workload: str = ""  # the peer side's workload name, if not the same
     target: Optional[float] = None  # the least acceptable ratio peer / vortane
-    target_text: str = "for information"
+    target_text: str = ""           # how the target reads in the table (derived when empty)
     peer_title: str = ""
+
+    def __post_init__(self):
+        if not self.target_text:
+            self.target_text = "for information" if self.target is None else ">= %gx" % self.target
 
 
 ROWS = [
-    Row("line fit, 10^6 points", "lslr", "python", target=30.0, target_text=">= 30x",
+    Row("line fit, 10^6 points", "lslr", "python", target=30.0,
         peer_title="numpy.polyfit(x, y, 1)"),
     Row("line fit against its one-pass limit", "lslr", "vortane", "lslr_onepass",
         peer_title="one pass, four sums (fraction of the limit)"),
     Row("line fit against a copy of its bytes", "lslr", "vortane", "lslr_copy", target=1 / 1.5,
         target_text=">= 0.67 (within 1.5x)", peer_title="memcpy of x, y into two outputs"),
-    Row("kernel density, 10^5 samples at 200 points", "kpdf", "python", target=1.0, target_text=">= 1x",
+    Row("kernel density, 10^5 samples at 200 points", "kpdf", "python", target=1.0,
         peer_title="scipy.stats.gaussian_kde(x)(points)"),
     Row("10^6 normal draws", "normal", "python",
         peer_title="numpy Generator.standard_normal"),
-    Row("FWT of 2^20 samples, 8 taps, 10 levels", "fwt", "python", target=4.0, target_text=">= 4x",
+    Row("FWT of 2^20 samples, 8 taps, 10 levels", "fwt", "python", target=4.0,
         peer_title="pywt.wavedec(x, 'db4', 'periodization', 10)"),
-    Row("IWT of 2^20 samples, 8 taps, 10 levels", "iwt", "python", target=4.0, target_text=">= 4x",
+    Row("IWT of 2^20 samples, 8 taps, 10 levels", "iwt", "python", target=4.0,
         peer_title="pywt.waverec(c, 'db4', 'periodization')"),
-    Row("FWT2D of 1024 x 1024, 8 taps, 4 levels", "fwt2d", "python", target=3.0, target_text=">= 3x",
+    Row("FWT2D of 1024 x 1024, 8 taps, 4 levels", "fwt2d", "python", target=3.0,
         peer_title="pywt.wavedec2(x, 'db4', 'periodization', 4)"),
-    Row("cwt of 4096 samples, 64 scales, Mexican hat", "cwt_mexh", "python", target=3.0, target_text=">= 3x",
+    Row("cwt of 4096 samples, 64 scales, Mexican hat", "cwt_mexh", "python", target=3.0,
         peer_title="pywt.cwt(x, matched scales, 'mexh')"),
-    Row("cwt of 4096 samples, 64 scales, Morlet", "cwt_morl", "python", target=3.0, target_text=">= 3x",
+    Row("cwt of 4096 samples, 64 scales, Morlet", "cwt_morl", "python", target=3.0,
         peer_title="pywt.cwt(x, matched scales, 'morl')"),
-    Row("10^6 stable draws, alpha 1.5, beta 0.5", "stable_draws", "python", target=10.0, target_text=">= 10x",
+    Row("10^6 stable draws, alpha 1.5, beta 0.5", "stable_draws", "python", target=10.0,
         peer_title="scipy.stats.levy_stable.rvs"),
-    Row("McCulloch's estimate on 10^6 samples", "mcculloch", "python", target=10.0, target_text=">= 10x",
+    Row("McCulloch's estimate on 10^6 samples", "mcculloch", "python", target=10.0,
         peer_title="scipy levy_stable._fitstart"),
-    Row("GIF decoding, 2048 x 2048, 256 colours", "gif_read", "giflib", target=1.5, target_text=">= 1.5x",
+    Row("GIF decoding, 2048 x 2048, 256 colours", "gif_read", "giflib", target=1.5,
         peer_title="giflib DGifSlurp"),
-    Row("GIF encoding of the same indexed image", "gif_write", "giflib", target=1.0, target_text=">= 1x",
+    Row("GIF encoding of the same indexed image", "gif_write", "giflib", target=1.0,
         peer_title="giflib EGifPutLine"),
 ]
 

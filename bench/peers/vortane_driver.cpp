@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "common/inputs.hpp"
 #include "peers/protocol.hpp"
 #include "sarnel/host.hpp"
 #include "vortane/gif.h"
@@ -102,18 +103,7 @@ Bytes make_noise(std::size_t n, std::uint64_t seed) {
   return doubles_to_bytes(v);
 }
 
-// Daubechies' orthonormal filter of 8 taps, h(0) ... h(7).
-filtre daubechies8() {
-  static const double h[8] = {0.23037781330889656,  0.7148465705529159,   0.630880767929859,
-                              -0.02798376941685991, -0.18703481171909317, 0.030841381835560764,
-                              0.03288301166688521,  -0.010597401785069037};
-  filtre f{};
-  f.taille = 8;
-  f.gauche = 0;
-  f.droite = 7;
-  for (int i = 0; i < 8; ++i) f.coef[i] = h[i];
-  return f;
-}
+using vortane::bench::daubechies8;
 
 constexpr int kWtSamples = 1 << 20, kWtLevels = 10, kImageSide = 1024, kImageLevels = 4, kCwtSamples = 4096;
 
@@ -246,19 +236,7 @@ Call command_call(const char* name, std::vector<sarnel::Value> values, int nout)
 // The GIF rows' indexed image: a smooth picture with noise, quantised once to 256 colours.
 Bytes make_gif_input() {
   using vortane::peers::kGifSide;
-  std::vector<unsigned char> rgb(3 * static_cast<std::size_t>(kGifSide) * kGifSide);
-  std::uint32_t state = 12345;
-  for (int r = 0; r < kGifSide; ++r)
-    for (int c = 0; c < kGifSide; ++c) {
-      state = state * 1664525u + 1013904223u;
-      const double u = r / double(kGifSide), w = c / double(kGifSide);
-      const int noise = static_cast<int>(state >> 29);
-      const int disc = (u - 0.4) * (u - 0.4) + (w - 0.6) * (w - 0.6) < 0.05 ? 60 : 0;
-      const std::size_t p = 3 * (static_cast<std::size_t>(r) * kGifSide + c);
-      rgb[p] = static_cast<unsigned char>(std::min(255.0, 200 * u + disc + noise));
-      rgb[p + 1] = static_cast<unsigned char>(std::min(255.0, 128 + 100 * std::sin(6 * w) + noise));
-      rgb[p + 2] = static_cast<unsigned char>(std::min(255.0, 255 * u * w + disc / 2 + noise));
-    }
+  std::vector<unsigned char> rgb = vortane::bench::true_colour_picture(kGifSide);
   Bytes out(vortane::peers::kGifInput, 0);
   int n = 0;
   quantize(rgb.data(), out.data() + vortane::peers::kGifPalette, kGifSide, kGifSide, 256, &n, 0, out.data(),
