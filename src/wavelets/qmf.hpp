@@ -23,8 +23,8 @@ inline bool floor_to_int(double v, int& out) {
 }
 
 struct QmfMessages {
-  const char* not_real;    // not numeric, or not real
-  const char* not_vector;  // not (1xN) or (Nx1)
+  const char* not_real;    // not numeric, or not real (read_filter only)
+  const char* not_vector;  // not (1xN) or (Nx1) (read_filter only)
   const char* size;        // length other than L + R + 3
   const char* capacity;    // more coefficients than a filter record holds, or extents below -50
 };
@@ -58,6 +58,22 @@ inline bool qmf_to_filter(const entry::Command& cmd, const entry::RealInput& q, 
   f.droite = R;
   for (int i = 0; i < f.taille; ++i) f.coef[i] = q[static_cast<std::size_t>(i) + 2];
   return true;
+}
+
+// Input k read as a real vector and checked as a QMF into f, each fault with its message.
+inline bool read_filter(const entry::Command& cmd, int k, const QmfMessages& text, filtre& f) {
+  const auto q = read_vector(cmd, k, text.not_real, text.not_vector);
+  return q && qmf_to_filter(cmd, *q, text, f);
+}
+
+// The filter of an inverse transform: the QMF of input k when it is given, else the QMF stored
+// in the transform vector wt from index at on (L, R, then its L + R + 1 coefficients), whose
+// every fault is reported as incorrect.
+inline bool inverse_filter(const entry::Command& cmd, int k, const QmfMessages& given, const entry::RealInput& wt,
+                           std::size_t at, int L, int R, const char* incorrect, filtre& f) {
+  if (cmd.present(k)) return read_filter(cmd, k, given, f);
+  const entry::RealInput stored{1, L + R + 3, wt.data + at};
+  return qmf_to_filter(cmd, stored, {nullptr, nullptr, incorrect, incorrect}, f);
 }
 
 }  // namespace vortane::wavelets

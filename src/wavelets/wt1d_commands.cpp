@@ -113,19 +113,11 @@ VORTANE_API int VRT_IWT(void) {
   Header head;
   if (!read_header(*wt, head)) return cmd.fail(kIwtIncorrect);
   filtre h;
-  if (cmd.present(1)) {
-    auto qmf = read_vector(cmd, 1, "DWT: The QMF must be a real matrix\n", "DWT : The QMF must be a (1xN) or (Nx1) matrix\n");
-    if (!qmf) return 0;
-    if (!qmf_to_filter(cmd, *qmf,
-                       {nullptr, nullptr, kQmfSizeMessage,
-                        "DWT : The QMF must have 1 to 50 coefficients and extents L, R >= -50\n"},
-                       h))
-      return 0;
-  } else {
-    // The stored QMF is the filter: it must fit a filter record.
-    RealInput stored{1, head.L + head.R + 3, wt->data + 2};
-    if (!qmf_to_filter(cmd, stored, {nullptr, nullptr, kIwtIncorrect, kIwtIncorrect}, h)) return 0;
-  }
+  if (!inverse_filter(cmd, 1,
+                      {"DWT: The QMF must be a real matrix\n", "DWT : The QMF must be a (1xN) or (Nx1) matrix\n",
+                       kQmfSizeMessage, "DWT : The QMF must have 1 to 50 coefficients and extents L, R >= -50\n"},
+                      *wt, 2, head.L, head.R, kIwtIncorrect, h))
+    return 0;
 
   const std::size_t offset = static_cast<std::size_t>(head.L + head.R + 5);
   Outputs out(cmd);
@@ -151,14 +143,11 @@ int one_step(bool high) {
   auto x = read_vector(cmd, 0, "WTUpLow : The input signal must be a real matrix\n",
                        "WTUpLow : The input signal must be a (1xN) or (Nx1) matrix\n");
   if (!x) return 0;
-  auto qmf = read_vector(cmd, 1, "WTUpLow : The QMF must be a real matrix\n",
-                         "WTUpLow : The QMF must be a (1xN) or (Nx1) matrix\n");
-  if (!qmf) return 0;
   filtre h;
-  if (!qmf_to_filter(cmd, *qmf,
-                     {nullptr, nullptr, kQmfSizeMessage,
-                      "WTUpLow : The QMF must have 1 to 50 coefficients and extents L, R >= -50\n"},
-                     h))
+  if (!read_filter(cmd, 1,
+                   {"WTUpLow : The QMF must be a real matrix\n", "WTUpLow : The QMF must be a (1xN) or (Nx1) matrix\n",
+                    kQmfSizeMessage, "WTUpLow : The QMF must have 1 to 50 coefficients and extents L, R >= -50\n"},
+                   h))
     return 0;
   const std::size_t n = x->length();
   if (n > static_cast<std::size_t>(kMaxLength)) return cmd.fail("WTUpLow : The input signal is too long\n");

@@ -116,18 +116,11 @@ VORTANE_API int VRT_IWT2D(void) {
   Header head;
   if (!read_header(*wt, head)) return cmd.fail(kIncorrect);
   filtre h;
-  if (cmd.present(1)) {
-    auto qmf = read_vector(cmd, 1, "IWT2D : The QMF must be a real matrix\n", "DWT : The QMF must be a (1xN) or (Nx1) matrix\n");
-    if (!qmf) return 0;
-    if (!qmf_to_filter(cmd, *qmf,
-                       {nullptr, nullptr, kQmfSizeMessage,
-                        "IWT2D : The QMF must have 1 to 50 coefficients and extents L, R >= -50\n"},
-                       h))
-      return 0;
-  } else {
-    RealInput stored{1, head.L + head.R + 3, wt->data + 3};
-    if (!qmf_to_filter(cmd, stored, {nullptr, nullptr, kIncorrect, kIncorrect}, h)) return 0;
-  }
+  if (!inverse_filter(cmd, 1,
+                      {"IWT2D : The QMF must be a real matrix\n", "DWT : The QMF must be a (1xN) or (Nx1) matrix\n",
+                       kQmfSizeMessage, "IWT2D : The QMF must have 1 to 50 coefficients and extents L, R >= -50\n"},
+                      *wt, 3, head.L, head.R, kIncorrect, h))
+    return 0;
 
   const std::size_t offset = static_cast<std::size_t>(head.L + head.R + 6);
   const std::size_t pixels = static_cast<std::size_t>(head.H) * static_cast<std::size_t>(head.W);
