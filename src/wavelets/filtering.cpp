@@ -73,6 +73,13 @@ void phases(const filtre& f, Phase& p0, Phase& p1) noexcept {
   }
 }
 
+void synthesis_phases(const filtre& h, Phase (&hp)[2], Phase (&gp)[2]) noexcept {
+  filtre g;
+  conjugate(h, g);
+  phases(h, hp[0], hp[1]);
+  phases(g, gp[0], gp[1]);
+}
+
 void analyse(const double* x, int n, const filtre* const* f, double* const* y, int nf, WT_per_fn per) noexcept {
   const long K = (static_cast<long>(n) + 1) / 2;
   int lmax = 0, rmax = 0;

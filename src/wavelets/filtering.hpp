@@ -32,6 +32,8 @@ struct Phase {
 };
 // P0(m) = f(-2m) and P1(m) = f(1 - 2m), each over exactly the m where f has a coefficient.
 void phases(const filtre& f, Phase& p0, Phase& p1) noexcept;
+// The phases of h and of its conjugate g, the two filters of every inverse transform.
+void synthesis_phases(const filtre& h, Phase (&hp)[2], Phase (&gp)[2]) noexcept;
 
 // y[f][k] = sum_{j = -L ... R} f(j) x[per(2k + j, n)] for k = 0 ... (n + 1)/2 - 1, for each of
 // nf (at most 2) valid filters over the same signal.

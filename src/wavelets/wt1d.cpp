@@ -146,11 +146,8 @@ VORTANE_API int WT1DInverse(const noeudWT* tree, double* out, double* work, cons
   if (tree == nullptr || out == nullptr || work == nullptr || per == nullptr || J < 1 || N < 1 || N > kMaxLength ||
       !valid_filter(h) || tree[J - 1].approx == nullptr)
     return vortane::diag::arguments_error("WT1DInverse");
-  filtre g;
-  conjugate(*h, g);
   Phase hp[2], gp[2];
-  phases(*h, hp[0], hp[1]);
-  phases(g, gp[0], gp[1]);
+  synthesis_phases(*h, hp, gp);
   const double* approx = tree[J - 1].approx;
   for (int l = J; l >= 1; --l) {
     const noeudWT& node = tree[l - 1];

@@ -149,11 +149,8 @@ VORTANE_API int WT2DInverse(const noeudWT2D* tree, double* out, double* work, co
   if (tree == nullptr || out == nullptr || work == nullptr || per == nullptr || J < 1 || !valid_sizes(H, W) ||
       !valid_filter(h) || tree[J - 1].approx == nullptr)
     return vortane::diag::arguments_error("WT2DInverse");
-  filtre g;
-  conjugate(*h, g);
   Phase hp[2], gp[2];
-  phases(*h, hp[0], hp[1]);
-  phases(g, gp[0], gp[1]);
+  synthesis_phases(*h, hp, gp);
   const double* approx = tree[J - 1].approx;
   for (int l = J; l >= 1; --l) {
     const noeudWT2D& node = tree[l - 1];
