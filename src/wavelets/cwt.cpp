@@ -112,14 +112,8 @@ VORTANE_API int CWT1D_WT(const double* x, int N, double* re, double* im, const o
     return vortane::diag::arguments_error("CWT1D_WT");
   // The largest filter of the walk sizes the extension; a filter beyond the record is refused
   // before anything is written.
-  double largest = 0;
-  bool fits = true;
-  walk_scales(smin, smax, Nscales, [&](int, double a) {
-    const double size = sampled_size(*wavelet, a);
-    if (!(size >= 0 && size <= CWT_FILTER_CAPACITY)) fits = false;
-    else if (size > largest) largest = size;
-  });
-  if (!fits) return vortane::diag::arguments_error("CWT1D_WT");
+  const double largest = largest_sampled_size(*wavelet, smin, smax, Nscales);
+  if (largest < 0) return vortane::diag::arguments_error("CWT1D_WT");
   vortane::WorkArray<double> ext(static_cast<std::size_t>(N) + static_cast<std::size_t>(largest));
   if (!ext) return vortane::diag::malloc_error();
   const std::size_t n = static_cast<std::size_t>(N);

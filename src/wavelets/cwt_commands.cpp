@@ -19,16 +19,6 @@ using namespace vortane::wavelets;
 
 constexpr const char* kTooBig = "cwt: The maximum scale is too big. Decrease the wavelet size or the lower frequency.\n";
 
-// Whether every filter of the walk from 1 to G fits the filter record.
-bool filters_fit(const ondelette& w, double G, int Nscales) {
-  bool fit = true;
-  walk_scales(1.0, G, Nscales, [&](int, double a) {
-    const double size = sampled_size(w, a);
-    if (!(size >= 0 && size <= CWT_FILTER_CAPACITY)) fit = false;
-  });
-  return fit;
-}
-
 }  // namespace
 
 extern "C" VORTANE_API int VRT_cwt(void) {
@@ -83,7 +73,7 @@ extern "C" VORTANE_API int VRT_cwt(void) {
     w = {-l, l, CWT1D_MexHat, nullptr};
   }
   // The filters the engine will sample, rounding of the walk included, must fit the record.
-  if (!filters_fit(w, G, Nscales)) return cmd.fail(kTooBig);
+  if (largest_sampled_size(w, 1.0, G, Nscales) < 0) return cmd.fail(kTooBig);
 
   const std::size_t count = static_cast<std::size_t>(Nscales) * N;
   const bool complex = w.imag != nullptr;

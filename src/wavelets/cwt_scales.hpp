@@ -44,4 +44,17 @@ inline double sampled_size(const ondelette& w, double a) {
   return hi >= lo ? hi - lo + 1 : 0;
 }
 
+// The largest number of coefficients of the wavelets sampled along the walk from smin to smax,
+// or -1 when one of them cannot be sampled or does not fit a filter record.
+inline double largest_sampled_size(const ondelette& w, double smin, double smax, int Nscales) {
+  double largest = 0;
+  bool fits = true;
+  walk_scales(smin, smax, Nscales, [&](int, double a) {
+    const double size = sampled_size(w, a);
+    if (!(size >= 0 && size <= CWT_FILTER_CAPACITY)) fits = false;
+    else if (size > largest) largest = size;
+  });
+  return fits ? largest : -1;
+}
+
 }  // namespace vortane::wavelets
