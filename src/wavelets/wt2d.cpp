@@ -41,6 +41,14 @@ LineFilter synthesis(const Phase& p, int e, double* out, long width, long rows, 
   return {p.coef, p.lo, p.count, out + e * width, 2 * width, static_cast<std::size_t>(std::max(0L, k)), add};
 }
 
+// Both phases of a filter, the even output lines and then the odd ones.
+struct SynthesisPair {
+  LineFilter f[2];
+};
+SynthesisPair synthesis_pair(const Phase (&p)[2], double* out, long width, long rows, long available, bool add) {
+  return {{synthesis(p[0], 0, out, width, rows, available, add), synthesis(p[1], 1, out, width, rows, available, add)}};
+}
+
 void analysis_level(const double* x, double* y1, double* y2, double* work, int H, int W, const filtre& f1,
                     const filtre& f2, const filtre& f3, WT_per_fn per) {
   const int H2 = static_cast<int>((static_cast<long>(H) + 1) / 2);
@@ -158,22 +166,18 @@ VORTANE_API int WT2DInverse(const noeudWT2D* tree, double* out, double* work, co
     const long M = l > 1 ? tree[l - 2].hauteur : H;       // lines of the finer level
     const long Wf = l > 1 ? tree[l - 2].largeur : W;      // its columns
     const int ia = static_cast<int>(a), ib = static_cast<int>(b), iM = static_cast<int>(M);
-    // Columns: approximation and GH (h- and g-phases) into M lines of b values.
-    const LineFilter low[2] = {synthesis(hp[0], 0, work, b, M, a, false), synthesis(hp[1], 1, work, b, M, a, false)};
-    filter_lines(approx, ia, a, ib, 1, low, 2, per);
-    const LineFilter low_g[2] = {synthesis(gp[0], 0, work, b, M, a, true), synthesis(gp[1], 1, work, b, M, a, true)};
-    filter_lines(node.detailGH, ia, a, ib, 1, low_g, 2, per);
-    // Rows with the h-phases into the Wf columns of out (M values each).
-    const LineFilter rows_h[2] = {synthesis(hp[0], 0, out, M, Wf, b, false), synthesis(hp[1], 1, out, M, Wf, b, false)};
-    filter_lines(work, ib, b, iM, 1, rows_h, 2, per);
-    // Columns: HG and GG.
-    const LineFilter high[2] = {synthesis(hp[0], 0, work, b, M, a, false), synthesis(hp[1], 1, work, b, M, a, false)};
-    filter_lines(node.detailHG, ia, a, ib, 1, high, 2, per);
-    const LineFilter high_g[2] = {synthesis(gp[0], 0, work, b, M, a, true), synthesis(gp[1], 1, work, b, M, a, true)};
-    filter_lines(node.detailGG, ia, a, ib, 1, high_g, 2, per);
-    // Rows with the g-phases, added to out.
-    const LineFilter rows_g[2] = {synthesis(gp[0], 0, out, M, Wf, b, true), synthesis(gp[1], 1, out, M, Wf, b, true)};
-    filter_lines(work, ib, b, iM, 1, rows_g, 2, per);
+    // Columns into M lines of b values (approximation and HG written, GH and GG added), rows
+    // into the Wf columns of out (M values each; the h-phases written, the g-phases added).
+    const SynthesisPair columns_h = synthesis_pair(hp, work, b, M, a, false);
+    const SynthesisPair columns_g = synthesis_pair(gp, work, b, M, a, true);
+    const SynthesisPair rows_h = synthesis_pair(hp, out, M, Wf, b, false);
+    const SynthesisPair rows_g = synthesis_pair(gp, out, M, Wf, b, true);
+    filter_lines(approx, ia, a, ib, 1, columns_h.f, 2, per);
+    filter_lines(node.detailGH, ia, a, ib, 1, columns_g.f, 2, per);
+    filter_lines(work, ib, b, iM, 1, rows_h.f, 2, per);
+    filter_lines(node.detailHG, ia, a, ib, 1, columns_h.f, 2, per);
+    filter_lines(node.detailGG, ia, a, ib, 1, columns_g.f, 2, per);
+    filter_lines(work, ib, b, iM, 1, rows_g.f, 2, per);
     approx = out;
   }
   return 1;
