@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "vortane/oscillation.h"
+
 namespace vortane::grain {
 
 using entry::Command;
@@ -33,6 +35,14 @@ bool read_keyword(const Command& cmd, int k, const char* name, int (*parse)(cons
   auto text = cmd.string(k, not_string);
   if (!text) return false;
   if (!parse(text.get(), code)) return cmd.fail(illegal), false;
+  return true;
+}
+
+bool read_oscillation(const Command& cmd, int k, int* osc, double* p) {
+  if (!cmd.present(k)) return true;
+  auto text = cmd.string(k, Message(cmd, "The string: oscstr must be a string\n"));
+  if (!text) return false;
+  if (!MFAM_oscstr(text.get(), osc, p)) return cmd.fail(Message(cmd, "The string: oscstr is illegal\n")), false;
   return true;
 }
 

@@ -34,4 +34,9 @@ std::optional<Scales> read_scales(const entry::Command& cmd, int k, Scales given
 // "... is illegal".
 bool read_keyword(const entry::Command& cmd, int k, const char* name, int (*parse)(const char*, int*), int* code);
 
+// The optional oscillation keyword oscstr at input k, parsed by MFAM_oscstr into *osc and *p
+// (both left at their defaults when the input is absent); false after reporting "<name>: The
+// string: oscstr must be a string" or "... is illegal".
+bool read_oscillation(const entry::Command& cmd, int k, int* osc, double* p);
+
 }  // namespace vortane::grain

@@ -7,13 +7,13 @@
 #include "vortane/commands.h"
 #include "vortane/exponents.h"
 #include "vortane/grids.h"
-#include "vortane/oscillation.h"
 
 namespace {
 
 using vortane::entry::Command;
 using vortane::entry::Outputs;
 using vortane::grain::read_keyword;
+using vortane::grain::read_oscillation;
 using vortane::grain::read_scales;
 
 }  // namespace
@@ -101,11 +101,7 @@ VORTANE_API int VRT_fch1d(void) {
   if (!read_keyword(cmd, 2, "progstr", MFAM_progstr, &prog)) return 0;
   int osc = 0;
   double p = 2.0;
-  if (cmd.present(3)) {
-    auto text = cmd.string(3, "fch1d: The string: oscstr must be a string\n");
-    if (!text) return 0;
-    if (!MFAM_oscstr(text.get(), &osc, &p)) return cmd.fail("fch1d: The string: oscstr is illegal\n");
-  }
+  if (!read_oscillation(cmd, 3, &osc, &p)) return 0;
   if (!(p >= 1.0)) return cmd.fail("fch1d: The parameter: p must be >=1.\n");
 
   // The abscissae would be a third output, which this command never gives: not computed.

@@ -16,7 +16,6 @@
 #include "vortane/commands.h"
 #include "vortane/density.h"
 #include "vortane/grids.h"
-#include "vortane/oscillation.h"
 #include "vortane/spectra.h"
 
 namespace {
@@ -27,6 +26,7 @@ using vortane::entry::Outputs;
 using vortane::entry::RealInput;
 using vortane::grain::Message;
 using vortane::grain::read_keyword;
+using vortane::grain::read_oscillation;
 using vortane::grain::read_scales;
 
 // The choices shared by the three commands: grid size, precisions and the four keywords.
@@ -211,11 +211,7 @@ VORTANE_API int VRT_fcfg1d(void) {
   if (!read_keyword(cmd, 2, "progstr", MFAM_progstr, &prog)) return 0;
   int osc = 0;
   double p = 1.0;
-  if (cmd.present(3)) {
-    auto text = cmd.string(3, "fcfg1d: The string: oscstr must be a string\n");
-    if (!text) return 0;
-    if (!MFAM_oscstr(text.get(), &osc, &p)) return cmd.fail("fcfg1d: The string: oscstr is illegal\n");
-  }
+  if (!read_oscillation(cmd, 3, &osc, &p)) return 0;
   if (!(p >= 1.0)) return cmd.fail("fcfg1d: The power: p must be >=1.\n");
   Estimation e;
   e.norm = 3;  // "infsuppdf"
