@@ -131,8 +131,10 @@ bool walkable(double L, double R, int N) {
   return std::isfinite(L) && std::isfinite(R) && std::fabs(L * N) <= limit && std::fabs(R * N) <= limit;
 }
 
-// The first implicit-grid index j with p = j h at or beyond L, found afresh from L.
-void locate(double L, int N, double h, int& j, double& p) {
+// The first implicit-grid index j with p = j h at or beyond L, found afresh from L and kept in the
+// cursor as the walk's start; returns the cell width h = 1/N.
+double locate(BallCursor& c, double L, int N, int& j, double& p) {
+  const double h = 1.0 / N;
   if (L > 0)
     j = static_cast<int>(std::floor(L / h));
   else
@@ -142,17 +144,17 @@ void locate(double L, int N, double h, int& j, double& p) {
     p += h;
     ++j;
   }
+  c.i = j;
+  c.p = p;
+  return h;
 }
 
 // Mirror border, implicit grid, ball overhanging on the left (and perhaps on the right, which
 // then counts at the last cell's density).
 double mirror_left(BallCursor& c, int N, const double* mu, double L, double R, double x_min) {
-  const double h = 1.0 / N;
   int j;
   double p;
-  locate(L, N, h, j, p);
-  c.i = j;
-  c.p = p;
+  const double h = locate(c, L, N, j, p);
   double content = N * (p - L) * mu[mirrored(j - 1, N)];
   while (p < x_min && p < R) {
     p += h;
@@ -170,12 +172,9 @@ double mirror_left(BallCursor& c, int N, const double* mu, double L, double R, d
 
 // Mirror border, implicit grid, ball overhanging on the right only.
 double mirror_right(BallCursor& c, int N, const double* mu, double L, double R, double x_max) {
-  const double h = 1.0 / N;
   int j;
   double p;
-  locate(L, N, h, j, p);
-  c.i = j;
-  c.p = p;
+  const double h = locate(c, L, N, j, p);
   double content = j == 0 ? 0.0 : N * (p - L) * mu[mirrored(j - 1, N)];
   while (p < x_max && j < N) {
     p += h;
@@ -193,12 +192,9 @@ double mirror_right(BallCursor& c, int N, const double* mu, double L, double R, 
 
 // Periodic border, implicit grid: the same stepwise walk, every cell read through the wrap.
 double periodic(BallCursor& c, int N, const double* mu, double L, double R) {
-  const double h = 1.0 / N;
   int j;
   double p;
-  locate(L, N, h, j, p);
-  c.i = j;
-  c.p = p;
+  const double h = locate(c, L, N, j, p);
   double content = N * (p - L) * mu[wrapped(j - 1, N)];
   while (p < R) {
     p += h;
