@@ -8,23 +8,16 @@
 
 #include "host_fixture.hpp"
 
+#include "binomial.hpp"
+
 namespace {
 
 using vortane::testing::CommandTest;
 using vortane::testing::Value;
 using Vec = std::vector<double>;
 
-Vec binomial(int levels, double p0) {
-  Vec mu(1u << levels);
-  for (std::size_t k = 0; k < mu.size(); ++k) {
-    double w = 1.0;
-    for (int l = levels - 1; l >= 0; --l) w *= (k >> l) & 1u ? 1 - p0 : p0;
-    mu[k] = w;
-  }
-  return mu;
-}
-
-double binomial_tau(double p0, double q) { return -std::log2(std::pow(p0, q) + std::pow(1 - p0, q)); }
+using legendre_cases::binomial;
+using legendre_cases::binomial_tau;
 
 class Legendre : public CommandTest {};
 

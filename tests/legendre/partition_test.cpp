@@ -11,25 +11,16 @@
 #include "vortane/contents.h"
 #include "vortane/legendre.h"
 
+#include "binomial.hpp"
+
 namespace {
 
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 using Vec = std::vector<double>;
 
-// The binomial cascade of `levels` dyadic levels: the left half of every interval gets the share
-// p0 of its mass, the right half 1 - p0 (the first level splitting [0, 1] itself).
-Vec binomial(int levels, double p0) {
-  Vec mu(1u << levels);
-  for (std::size_t k = 0; k < mu.size(); ++k) {
-    double w = 1.0;
-    for (int l = levels - 1; l >= 0; --l) w *= (k >> l) & 1u ? 1 - p0 : p0;
-    mu[k] = w;
-  }
-  return mu;
-}
-
-double binomial_tau(double p0, double q) { return -std::log2(std::pow(p0, q) + std::pow(1 - p0, q)); }
+using legendre_cases::binomial;
+using legendre_cases::binomial_tau;
 
 Vec range(double from, double to, double step) {
   Vec v;
