@@ -8,35 +8,21 @@
 #include <vector>
 
 #include "host_fixture.hpp"
+#include "command_checks.hpp"
 #include "vortane/exponents.h"
 #include "vortane/missing.h"
 
 namespace {
 
-using vortane::testing::CommandTest;
 using vortane::testing::Value;
 using Vec = std::vector<double>;
 
 constexpr double kMarker = VORTANE_MISSING;
 
-struct Check {
-  std::vector<Value> in;
-  int nout;
-  const char* message;
-};
+using grain_cases::Check;
+using grain_cases::expect_rows_are_blocks;
 
-class ExponentCommand : public CommandTest {
- protected:
-  void expect_refusals(const char* command, const std::vector<Check>& checks) {
-    for (const auto& c : checks) {
-      testing::internal::CaptureStderr();
-      auto r = call(command, c.in, c.nout);
-      testing::internal::GetCapturedStderr();
-      EXPECT_EQ(error_of(r), c.message) << c.in.size() << " inputs, " << c.nout << " outputs";
-      EXPECT_TRUE(r.outputs.empty()) << c.message;
-    }
-  }
-};
+class ExponentCommand : public grain_cases::RefusalTest {};
 
 // A bumpy function of n samples.
 Vec bumps(int n) {
@@ -52,15 +38,6 @@ void fch1d_engine(const Vec& f, double s_min, double s_max, short J, int prog, i
   alpha.assign(f.size() * static_cast<std::size_t>(J), 0.0);
   eta.assign(static_cast<std::size_t>(J), 0.0);
   ASSERT_EQ(MFAG_fch1d(n, nullptr, f.data(), J, s_min, s_max, prog, osc, p, alpha.data(), eta.data()), 1);
-}
-
-// Row j of a J x n result against block j of the engine's output.
-void expect_rows_are_blocks(const Value& out, const Vec& blocks, int J, int n) {
-  ASSERT_EQ(out.rows, J);
-  ASSERT_EQ(out.cols, n);
-  for (int j = 0; j < J; ++j)
-    for (int i = 0; i < n; ++i)
-      ASSERT_EQ(out.at(j, i), blocks[static_cast<std::size_t>(j * n + i)]) << "row " << j << ", column " << i;
 }
 
 class Fch1d : public ExponentCommand {};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host_fixture.hpp"
+#include "command_checks.hpp"
 #include "vortane/density.h"
 #include "vortane/exponents.h"
 #include "vortane/grids.h"
@@ -17,28 +18,13 @@
 
 namespace {
 
-using vortane::testing::CommandTest;
 using vortane::testing::Value;
 using Vec = std::vector<double>;
 
-struct Check {
-  std::vector<Value> in;
-  int nout;
-  const char* message;
-};
+using grain_cases::Check;
+using grain_cases::expect_rows_are_blocks;
 
-class SpectrumCommand : public CommandTest {
- protected:
-  void expect_refusals(const char* command, const std::vector<Check>& checks) {
-    for (const auto& c : checks) {
-      testing::internal::CaptureStderr();
-      auto r = call(command, c.in, c.nout);
-      testing::internal::GetCapturedStderr();
-      EXPECT_EQ(error_of(r), c.message) << command << ", " << c.in.size() << " inputs, " << c.nout << " outputs";
-      EXPECT_TRUE(r.outputs.empty()) << c.message;
-    }
-  }
-};
+class SpectrumCommand : public grain_cases::RefusalTest {};
 
 struct Shape {
   int rows, cols;
@@ -50,15 +36,6 @@ void expect_shapes(const std::vector<Value>& out, const std::vector<Shape>& shap
     EXPECT_EQ(out[i].rows, shapes[i].rows) << what << ", output " << i + 1;
     EXPECT_EQ(out[i].cols, shapes[i].cols) << what << ", output " << i + 1;
   }
-}
-
-// Row j of a J x n result against block j of an engine's output.
-void expect_rows_are_blocks(const Value& out, const Vec& blocks, int J, int n, const char* what) {
-  ASSERT_EQ(out.rows, J) << what;
-  ASSERT_EQ(out.cols, n) << what;
-  for (int j = 0; j < J; ++j)
-    for (int k = 0; k < n; ++k)
-      ASSERT_EQ(out.at(j, k), blocks[static_cast<std::size_t>(j * n + k)]) << what << ", row " << j << ", col " << k;
 }
 
 // The deterministic binomial cascade of resolution n: at every split the left half receives the
