@@ -11,6 +11,7 @@
 
 #include "host_fixture.hpp"
 #include "command_checks.hpp"
+#include "legendre/binomial.hpp"
 #include "vortane/density.h"
 #include "vortane/exponents.h"
 #include "vortane/grids.h"
@@ -38,21 +39,7 @@ void expect_shapes(const std::vector<Value>& out, const std::vector<Shape>& shap
   }
 }
 
-// The deterministic binomial cascade of resolution n: at every split the left half receives the
-// fraction p0 of the mass, the right half the rest.
-Vec binomial_cascade(int n, double p0) {
-  Vec mu = {1.0};
-  for (int level = 0; level < n; ++level) {
-    Vec next;
-    next.reserve(mu.size() * 2);
-    for (double m : mu) {
-      next.push_back(m * p0);
-      next.push_back(m * (1 - p0));
-    }
-    mu.swap(next);
-  }
-  return mu;
-}
+using test_measures::binomial;  // the binomial cascade of n dyadic levels
 
 // Its spectrum: alpha = t a0 + (1 - t) a1 with a_i = -log2 p_i has f = the binary entropy of t.
 double binomial_spectrum(double alpha, double p0) {
@@ -83,7 +70,7 @@ TEST_F(SpectrumCommand, UniformMeasureConcentratesAtOne) {
 
 TEST_F(SpectrumCommand, BinomialCascadeUnderItsSpectrum) {
   const double p0 = 0.3;
-  const Vec mu = binomial_cascade(12, p0);
+  const Vec mu = binomial(12, p0);
   auto r = call("mcfg1d", {Value::row(mu)}, 2);
   ASSERT_TRUE(r.ok()) << error_of(r);
   const Value& a = r.outputs[0];
@@ -114,7 +101,7 @@ TEST_F(SpectrumCommand, EmptyCellsAreLeftOut) {
   // One empty cell has no exponent (the marker): it neither widens the precisions nor flattens
   // the spectrum, which keeps its maximum inside the exponent range.
   const double p0 = 0.3;
-  Vec mu = binomial_cascade(10, p0);
+  Vec mu = binomial(10, p0);
   mu[4] = 0;
   auto r = call("mcfg1d", {Value::row(mu)}, 4);
   ASSERT_TRUE(r.ok()) << error_of(r);
@@ -131,7 +118,7 @@ TEST_F(SpectrumCommand, EmptyCellsAreLeftOut) {
 TEST_F(SpectrumCommand, MeasureRequestFromEndToEnd) {
   // Every input given: the measure, three scales from 2 to 8 cells, the keywords and a grid of 40
   // values with adapted precisions; the exponents and the spectra against the engines.
-  const Vec mu = binomial_cascade(8, 0.4);
+  const Vec mu = binomial(8, 0.4);
   const int N = 256, J = 3, Na = 40;
   auto r = call("mcfg1d",
                 {Value::row(mu), Value::row({2, 8, 3}), Value::string("log"), Value::string("asym"), Value::scalar(Na),
@@ -168,7 +155,7 @@ TEST_F(SpectrumCommand, MeasureRequestFromEndToEnd) {
 }
 
 TEST_F(SpectrumCommand, MeasureEstimators) {
-  const Vec mu = binomial_cascade(3, 0.25);
+  const Vec mu = binomial(3, 0.25);
   const Value m = Value::column(mu);
   // "h2": one scale 1/8, the per-cell exponents in row 0 of alpha.
   auto h2 = call("mcfg1d", {m, Value::row({1, 1, 1}), Value::string("log"), Value::string("asym"), Value::scalar(10),
@@ -186,7 +173,7 @@ TEST_F(SpectrumCommand, MeasureEstimators) {
   // kernel weights, sums of K^5, stay below the scale, so vkern with suppdf reads every level as
   // never crossed: fg = 0.)
   for (const char* estimator : {"vnokern", "vkern"}) {
-    auto v = call("mcfg1d", {Value::row(binomial_cascade(6, 0.3)), Value::row({2, 2, 1}), Value::string("log"),
+    auto v = call("mcfg1d", {Value::row(binomial(6, 0.3)), Value::row({2, 2, 1}), Value::string("log"),
                              Value::string("asym"), Value::scalar(20), Value::row(Vec(20, 0.0)),
                              Value::string(estimator)},
                   3);

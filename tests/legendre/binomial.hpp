@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace legendre_cases {
+namespace test_measures {
 
 // The binomial cascade of `levels` dyadic levels: the left half of every interval gets the share
 // p0 of its mass, the right half 1 - p0 (the first level splitting [0, 1] itself).
@@ -22,4 +22,4 @@ inline std::vector<double> binomial(int levels, double p0) {
 // Its exponent tau(q) = -log2(p0^q + (1 - p0)^q).
 inline double binomial_tau(double p0, double q) { return -std::log2(std::pow(p0, q) + std::pow(1 - p0, q)); }
 
-}  // namespace legendre_cases
+}  // namespace test_measures

@@ -16,8 +16,8 @@ using vortane::testing::CommandTest;
 using vortane::testing::Value;
 using Vec = std::vector<double>;
 
-using legendre_cases::binomial;
-using legendre_cases::binomial_tau;
+using test_measures::binomial;
+using test_measures::binomial_tau;
 
 class Legendre : public CommandTest {};
 

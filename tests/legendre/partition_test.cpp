@@ -19,8 +19,8 @@ using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 using Vec = std::vector<double>;
 
-using legendre_cases::binomial;
-using legendre_cases::binomial_tau;
+using test_measures::binomial;
+using test_measures::binomial_tau;
 
 Vec range(double from, double to, double step) {
   Vec v;
