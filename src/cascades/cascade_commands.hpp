@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 
 #include "bridge/entry.hpp"
@@ -15,6 +16,19 @@ namespace vortane::cascades {
 
 using entry::Command;
 using entry::RealInput;
+
+// The message "<cmd>: <subject> must be <tail>\n", for the checks whose wording every cascade
+// command shares.
+class Message {
+ public:
+  Message(const Command& cmd, const char* subject, const char* tail) noexcept {
+    std::snprintf(text_, sizeof text_, "%s: %s must be %s\n", cmd.name(), subject, tail);
+  }
+  operator const char*() const noexcept { return text_; }
+
+ private:
+  char text_[160];
+};
 
 // The last word of a synthesis mode: "...meas", "...cdf" or "...pdf".
 enum class Form { measure, cdf, pdf };
@@ -40,6 +54,31 @@ std::optional<RealInput> read_vector(const Command& cmd, int k, const char* not_
 // The resolutions vn as 16-bit counts (NaN counts as 0); a failed allocation is reported as
 // "<cmd>: malloc error" and gives an empty array.
 WorkArray<short> read_resolutions(const Command& cmd, const RealInput& vn);
+
+// A partition-function mode: the resolutions vn (input k, "<cmd>: The resolutions: vn must be
+// ...") and the exponents q (input k + 1, "<cmd>: The exponents: q must be ..."), then the
+// nq x nn output filled by engine(nn, resolutions, nq, q, z); a failed engine is reported as
+// "<cmd>: Call of the C function <routine> failed".
+template <class Engine>
+int partition_function(const Command& cmd, int k, const char* routine, Engine engine) {
+  const auto vn = read_vector(cmd, k, Message(cmd, "The resolutions: vn", "a numeric matrix"),
+                              Message(cmd, "The resolutions: vn", "a real matrix"),
+                              Message(cmd, "The resolutions: vn", "a real vector"));
+  if (!vn) return 0;
+  const auto resolutions = read_resolutions(cmd, *vn);
+  if (!resolutions) return 0;
+  const auto q = read_vector(cmd, k + 1, Message(cmd, "The exponents: q", "a numeric matrix"),
+                             Message(cmd, "The exponents: q", "a real matrix"),
+                             Message(cmd, "The exponents: q", "a real vector"));
+  if (!q) return 0;
+  const int nn = static_cast<int>(vn->length()), nq = static_cast<int>(q->length());
+  entry::Outputs out(cmd);
+  double* z = out.real(nq, nn);
+  if (!out) return cmd.malloc_error();
+  if (!engine(nn, resolutions.data(), nq, q->data, z)) return cmd.engine_failed(routine);
+  out.push();
+  return 1;
+}
 
 // The form of a 1D measure of `cells` cells: running sums (cdf) or times the cell count (pdf);
 // x, when given, receives the cells' left ends i / cells.

@@ -50,33 +50,26 @@ std::optional<Mode> read_mode(const Command& cmd, int k, const char* not_string,
   return Mode{static_cast<Family>(mode / 3), static_cast<Form>(mode % 3)};
 }
 
-struct EpsilonText {
-  const char* not_numeric;
-  const char* not_real;
-  const char* not_scalar;
-  const char* range;
-};
-
-struct SigmaText {
-  const char* not_numeric;
-  const char* not_real;
-  const char* not_scalar;
-};
-
 // The uniform cascades' epsilon: 0 unless input k is given, then a real scalar in [0, 0.5).
-std::optional<double> read_epsilon(const Command& cmd, int k, const EpsilonText& text) {
+std::optional<double> read_epsilon(const Command& cmd, int k) {
+  using vortane::cascades::Message;
   if (!cmd.present(k)) return 0.0;
-  const auto eps = cmd.scalar(k, text.not_numeric, text.not_real, text.not_scalar);
+  constexpr const char* subject = "The perturbation around weight .5: epsilon";
+  const auto eps = cmd.scalar(k, Message(cmd, subject, "a numeric matrix"), Message(cmd, subject, "a real matrix"),
+                              Message(cmd, subject, "a scalar"));
   if (!eps) return std::nullopt;
   if (!(*eps >= 0.0 && *eps < 0.5)) {
-    cmd.fail(text.range);
+    cmd.fail(Message(cmd, subject, ">= 0. and < .5"));
     return std::nullopt;
   }
   return eps;
 }
 
-std::optional<double> read_sigma(const Command& cmd, int k, const SigmaText& text) {
-  return cmd.scalar(k, text.not_numeric, text.not_real, text.not_scalar);
+std::optional<double> read_sigma(const Command& cmd, int k) {
+  using vortane::cascades::Message;
+  constexpr const char* subject = "The standard-deviation: sigma";
+  return cmd.scalar(k, Message(cmd, subject, "a numeric matrix"), Message(cmd, subject, "a real matrix"),
+                    Message(cmd, subject, "a scalar"));
 }
 
 }  // namespace
@@ -93,9 +86,6 @@ VORTANE_API int VRT_sbinom(void) {
     return 0;
   const auto mode = read_mode(cmd, 0, "sbinom: The string: str must be a string\n", "sbinom: The string: str is not valid\n", 8);
   if (!mode) return 0;
-  const SigmaText sigma_text{"sbinom: The standard-deviation: sigma must be a numeric matrix\n",
-                             "sbinom: The standard-deviation: sigma must be a real matrix\n",
-                             "sbinom: The standard-deviation: sigma must be a scalar\n"};
 
   if (mode->family == kUniformSpec || mode->family == kLognormalSpec) {
     if (!cmd.outputs_exactly(2, "sbinom: You must give 2 output arguments\n")) return 0;
@@ -105,7 +95,7 @@ VORTANE_API int VRT_sbinom(void) {
     double a = 0.0;
     if (mode->family == kLognormalSpec) {
       if (!cmd.inputs_exactly(3, "sbinom: You must give 3 input arguments\n")) return 0;
-      const auto sigma = read_sigma(cmd, 2, sigma_text);
+      const auto sigma = read_sigma(cmd, 2);
       if (!sigma) return 0;
       a = *sigma * *sigma / (2.0 * std::log(2.0));
     } else if (!cmd.inputs_exactly(2, "sbinom: You must give 2 input arguments\n")) {
@@ -132,16 +122,12 @@ VORTANE_API int VRT_sbinom(void) {
   if (!vortane::cascades::cells_fit(cmd, cells)) return 0;
   double eps = 0.0, sigma = 0.0;
   if (mode->family == kUniform) {
-    const auto e = read_epsilon(cmd, 2,
-                                {"sbinom: The perturbation around weight .5: epsilon must be a numeric matrix\n",
-                                 "sbinom: The perturbation around weight .5: epsilon must be a real matrix\n",
-                                 "sbinom: The perturbation around weight .5: epsilon must be a scalar\n",
-                                 "sbinom: The perturbation around weight .5: epsilon must be >= 0. and < .5\n"});
+    const auto e = read_epsilon(cmd, 2);
     if (!e) return 0;
     eps = *e;
   } else {
     if (!cmd.inputs_exactly(3, "sbinom: You must give 3 input arguments\n")) return 0;
-    const auto s = read_sigma(cmd, 2, sigma_text);
+    const auto s = read_sigma(cmd, 2);
     if (!s) return 0;
     sigma = *s;
   }
@@ -177,9 +163,6 @@ VORTANE_API int VRT_smultim1d(void) {
                               "smultim1d: The string: str is not valid\n", 8);
   if (!mode) return 0;
   if (mode->family == kUniformSpec) return cmd.fail("smultim1d: The string: str is not valid\n");
-  const SigmaText sigma_text{"smultim1d: The standard-deviation: sigma must be a numeric matrix\n",
-                             "smultim1d: The standard-deviation: sigma must be a real matrix\n",
-                             "smultim1d: The standard-deviation: sigma must be a scalar\n"};
 
   if (mode->family == kLognormalSpec) {
     if (!cmd.inputs_exactly(4, "smultim1d: You must give 4 input arguments\n")) return 0;
@@ -187,7 +170,7 @@ VORTANE_API int VRT_smultim1d(void) {
     const auto N = vortane::cascades::read_point_count(cmd, 2, "smultim1d: The # of Hoelder exponents: N must be a numeric matrix\n",
                                                        "smultim1d: The # of Hoelder exponents: N must be a scalar\n");
     if (!N) return 0;
-    const auto sigma = read_sigma(cmd, 3, sigma_text);
+    const auto sigma = read_sigma(cmd, 3);
     if (!sigma) return 0;
     Outputs out(cmd);
     const std::size_t size = *N > 0 ? static_cast<std::size_t>(*N) : 0;
@@ -207,16 +190,12 @@ VORTANE_API int VRT_smultim1d(void) {
   if (!vortane::cascades::cells_fit(cmd, cells)) return 0;
   double eps = 0.0, sigma = 0.0;
   if (mode->family == kUniform) {
-    const auto e = read_epsilon(cmd, 3,
-                                {"smultim1d: The perturbation around weight .5: epsilon must be a numeric matrix\n",
-                                 "smultim1d: The perturbation around weight .5: epsilon must be a real matrix\n",
-                                 "smultim1d: The perturbation around weight .5: epsilon must be a scalar\n",
-                                 "smultim1d: The perturbation around weight .5: epsilon must be >= 0. and < .5\n"});
+    const auto e = read_epsilon(cmd, 3);
     if (!e) return 0;
     eps = *e;
   } else {
     if (!cmd.inputs_exactly(4, "smultim1d: You must give 4 input arguments\n")) return 0;
-    const auto s = read_sigma(cmd, 3, sigma_text);
+    const auto s = read_sigma(cmd, 3);
     if (!s) return 0;
     sigma = *s;
   }
@@ -263,19 +242,12 @@ VORTANE_API int VRT_smultim2d(void) {
   const std::int64_t cols = vortane::cascades::cell_count(*n, bx), rows = vortane::cascades::cell_count(*n, by);
   double eps = 0.0, sigma = 0.0;
   if (mode->family == kUniform) {
-    const auto e = read_epsilon(cmd, 4,
-                                {"smultim2d: The perturbation around weight .5: epsilon must be a numeric matrix\n",
-                                 "smultim2d: The perturbation around weight .5: epsilon must be a real matrix\n",
-                                 "smultim2d: The perturbation around weight .5: epsilon must be a scalar\n",
-                                 "smultim2d: The perturbation around weight .5: epsilon must be >= 0. and < .5\n"});
+    const auto e = read_epsilon(cmd, 4);
     if (!e) return 0;
     eps = *e;
   } else {
     if (!cmd.inputs_exactly(5, "smultim2d: You must give 5 input arguments\n")) return 0;
-    const auto s = read_sigma(cmd, 4,
-                              {"smultim2d: The standard-deviation: sigma must be a numeric matrix\n",
-                               "smultim2d: The standard-deviation: sigma must be a real matrix\n",
-                               "smultim2d: The standard-deviation: sigma must be a scalar\n"});
+    const auto s = read_sigma(cmd, 4);
     if (!s) return 0;
     sigma = *s;
   }
