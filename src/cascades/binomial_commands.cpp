@@ -144,23 +144,10 @@ int synthesis(const Command& cmd, Family family, Form form, double p0) {
 int partition(const Command& cmd, double p0) {
   if (!cmd.inputs_exactly(4, "binom: You must give 4 input arguments\n")) return 0;
   if (!cmd.outputs_exactly(1, "binom: You must give 1 output argument\n")) return 0;
-  const auto vn = vortane::cascades::read_vector(cmd, 2, "binom: The resolutions: vn must be a numeric matrix\n",
-                                                 "binom: The resolutions: vn must be a real matrix\n",
-                                                 "binom: The resolutions: vn must be a real vector\n");
-  if (!vn) return 0;
-  const auto resolutions = vortane::cascades::read_resolutions(cmd, *vn);
-  if (!resolutions) return 0;
-  const auto q = vortane::cascades::read_vector(cmd, 3, "binom: The exponents: q must be a numeric matrix\n",
-                                                "binom: The exponents: q must be a real matrix\n",
-                                                "binom: The exponents: q must be a real vector\n");
-  if (!q) return 0;
-  const int nn = static_cast<int>(vn->length()), nq = static_cast<int>(q->length());
-  Outputs out(cmd);
-  double* z = out.real(nq, nn);
-  if (!out) return cmd.malloc_error();
-  if (!MFAS_bm1d_Z_n_q(p0, nn, resolutions.data(), nq, q->data, z)) return cmd.engine_failed("MFAS_mm1d_Z_n_q");
-  out.push();
-  return 1;
+  return vortane::cascades::partition_function(
+      cmd, 2, "MFAS_mm1d_Z_n_q", [p0](int nn, const short* vn, int nq, const double* q, double* z) {
+        return MFAS_bm1d_Z_n_q(p0, nn, vn, nq, q, z);
+      });
 }
 
 int renyi(const Command& cmd, double p0) {

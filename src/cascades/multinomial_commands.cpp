@@ -93,23 +93,10 @@ VORTANE_API int VRT_multim1d(void) {
   if (family == kPart) {
     if (!cmd.inputs_exactly(5, "multim1d: You must give 5 input arguments\n")) return 0;
     if (!cmd.outputs_exactly(1, "multim1d: You must give 1 output argument\n")) return 0;
-    const auto vn = vortane::cascades::read_vector(cmd, 3, "multim1d: The resolutions: vn must be a numeric matrix\n",
-                                                   "multim1d: The resolutions: vn must be a real matrix\n",
-                                                   "multim1d: The resolutions: vn must be a real vector\n");
-    if (!vn) return 0;
-    const auto resolutions = vortane::cascades::read_resolutions(cmd, *vn);
-    if (!resolutions) return 0;
-    const auto q = vortane::cascades::read_vector(cmd, 4, "multim1d: The exponents: q must be a numeric matrix\n",
-                                                  "multim1d: The exponents: q must be a real matrix\n",
-                                                  "multim1d: The exponents: q must be a real vector\n");
-    if (!q) return 0;
-    const int nn = static_cast<int>(vn->length()), nq = static_cast<int>(q->length());
-    Outputs out(cmd);
-    double* z = out.real(nq, nn);
-    if (!out) return cmd.malloc_error();
-    if (!MFAS_mm1d_Z_n_q(b, w, nn, resolutions.data(), nq, q->data, z)) return cmd.engine_failed("MFAS_mm1d_Z_n_q");
-    out.push();
-    return 1;
+    return vortane::cascades::partition_function(
+        cmd, 3, "MFAS_mm1d_Z_n_q", [b, w](int nn, const short* vn, int nq, const double* q, double* z) {
+          return MFAS_mm1d_Z_n_q(b, w, nn, vn, nq, q, z);
+        });
   }
   if (family == kReyni) {
     if (!cmd.inputs_exactly(4, "multim1d: You must give 4 input arguments\n")) return 0;
@@ -209,23 +196,10 @@ VORTANE_API int VRT_multim2d(void) {
   if (family == kPart) {
     if (!cmd.inputs_exactly(6, "multim2d: You must give 6 input arguments\n")) return 0;
     if (!cmd.outputs_exactly(1, "multim2d: You must give 1 output argument\n")) return 0;
-    const auto vn = vortane::cascades::read_vector(cmd, 4, "multim2d: The resolutions: vn must be a numeric matrix\n",
-                                                   "multim2d: The resolutions: vn must be a real matrix\n",
-                                                   "multim2d: The resolutions: vn must be a real vector\n");
-    if (!vn) return 0;
-    const auto resolutions = vortane::cascades::read_resolutions(cmd, *vn);
-    if (!resolutions) return 0;
-    const auto q = vortane::cascades::read_vector(cmd, 5, "multim2d: The exponents: q must be a numeric matrix\n",
-                                                  "multim2d: The exponents: q must be a real matrix\n",
-                                                  "multim2d: The exponents: q must be a real vector\n");
-    if (!q) return 0;
-    const int nn = static_cast<int>(vn->length()), nq = static_cast<int>(q->length());
-    Outputs out(cmd);
-    double* z = out.real(nq, nn);
-    if (!out) return cmd.malloc_error();
-    if (!MFAS_mm2d_Z_n_q(bx, by, w, nn, resolutions.data(), nq, q->data, z)) return cmd.engine_failed("MFAS_mm2d_Z_n_q");
-    out.push();
-    return 1;
+    return vortane::cascades::partition_function(
+        cmd, 4, "MFAS_mm2d_Z_n_q", [bx, by, w](int nn, const short* vn, int nq, const double* q, double* z) {
+          return MFAS_mm2d_Z_n_q(bx, by, w, nn, vn, nq, q, z);
+        });
   }
   if (family == kReyni) {
     if (!cmd.inputs_exactly(5, "multim2d: You must give 5 input arguments\n")) return 0;
