@@ -1,6 +1,5 @@
 // Command binom: binomial cascades (deterministic, shuffled, perturbed, sum and lump), their
 // distribution functions and densities, partition function, Rényi exponents and spectra.
-#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -163,9 +162,8 @@ int renyi(const Command& cmd, double p0) {
   if (!out) return cmd.malloc_error();
   if (!MFAS_bm1d_tau_q(p0, static_cast<int>(nq), q->data, tau)) return cmd.engine_failed("MFAS_mm1d_tau_q");
   if (D != nullptr) {
-    // At q = 1 the ratio is 0/0; its limit is the information dimension -sum w log2 w.
-    const double information = -(p0 * std::log(p0) + (1.0 - p0) * std::log(1.0 - p0)) / std::log(2.0);
-    vortane::cascades::dimensions(nq, q->data, tau, information, D);
+    const double w[] = {p0, 1.0 - p0};
+    vortane::cascades::dimensions(nq, q->data, tau, vortane::cascades::information_dimension(2, w, 1.0, 2.0), D);
   }
   out.push();
   return 1;

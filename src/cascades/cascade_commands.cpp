@@ -90,6 +90,13 @@ void finish_2d(Form form, double* mu, double* x, double* y, std::size_t rows, st
     for (std::size_t l = 0; l < rows; ++l) y[l] = static_cast<double>(l) / static_cast<double>(rows);
 }
 
+double information_dimension(std::size_t count, const double* w, double dimension, double cells_per_split) {
+  double s = 0.0;
+  for (std::size_t k = 0; k < count; ++k)
+    if (w[k] != 0.0) s += w[k] * std::log(w[k]);
+  return -dimension * s / std::log(cells_per_split);
+}
+
 void dimensions(std::size_t nq, const double* q, const double* tau, double at_one, double* D) {
   for (std::size_t j = 0; j < nq; ++j) D[j] = q[j] == 1.0 ? at_one : tau[j] / (q[j] - 1.0);
 }

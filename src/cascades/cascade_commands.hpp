@@ -89,6 +89,10 @@ void finish_1d(Form form, double* mu, double* x, std::size_t cells);
 // x and y, when given, receive the left ends j / cols and l / rows.
 void finish_2d(Form form, double* mu, double* x, double* y, std::size_t rows, std::size_t cols);
 
+// The information dimension -sum w ln w / ln(cells per split) times the dimension: the limit of
+// tau(q) / (q - 1) at q = 1 for weights summing to 1 (a zero weight adds nothing).
+double information_dimension(std::size_t count, const double* w, double dimension, double cells_per_split);
+
 // Generalized dimensions D[j] = tau[j] / (q[j] - 1); at q[j] = 1 exactly, the limit there,
 // the information dimension at_one.
 void dimensions(std::size_t nq, const double* q, const double* tau, double at_one, double* D);

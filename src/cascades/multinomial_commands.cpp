@@ -1,6 +1,5 @@
 // Commands multim1d and multim2d: multinomial cascades on the line and on the square, their
 // distribution functions and densities, partition functions, Rényi exponents and spectra.
-#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -37,15 +36,6 @@ constexpr Keyword kModes[] = {
     {"Reyni", code(kReyni)},
     {"spec", code(kSpec)},
 };
-
-// The information dimension -sum w ln w / ln(cells per split) times the dimension: the limit of
-// tau(q) / (q - 1) at q = 1 for weights summing to 1 (a zero weight adds nothing).
-double information_dimension(std::size_t count, const double* w, double dimension, double cells_per_split) {
-  double s = 0.0;
-  for (std::size_t k = 0; k < count; ++k)
-    if (w[k] != 0.0) s += w[k] * std::log(w[k]);
-  return -dimension * s / std::log(cells_per_split);
-}
 
 // Every weight w must leave w - eps > 0 and w + eps < 1.
 bool perturbation_fits(const RealInput& w, double eps) {
@@ -111,7 +101,7 @@ VORTANE_API int VRT_multim1d(void) {
     if (!out) return cmd.malloc_error();
     if (!MFAS_mm1d_tau_q(b, w, static_cast<int>(nq), q->data, tau)) return cmd.engine_failed("MFAS_mm1d_tau_q");
     if (D != nullptr)
-      vortane::cascades::dimensions(nq, q->data, tau, information_dimension(p->length(), w, 1.0, b), D);
+      vortane::cascades::dimensions(nq, q->data, tau, vortane::cascades::information_dimension(p->length(), w, 1.0, b), D);
     out.push();
     return 1;
   }
@@ -216,7 +206,7 @@ VORTANE_API int VRT_multim2d(void) {
     if (!out) return cmd.malloc_error();
     if (!MFAS_mm2d_tau_q(bx, by, w, static_cast<int>(nq), q->data, tau)) return cmd.engine_failed("MFAS_mm2d_tau_q");
     if (D != nullptr)
-      vortane::cascades::dimensions(nq, q->data, tau, information_dimension(p->count(), w, 2.0, bx * by), D);
+      vortane::cascades::dimensions(nq, q->data, tau, vortane::cascades::information_dimension(p->count(), w, 2.0, bx * by), D);
     out.push();
     return 1;
   }
