@@ -137,6 +137,18 @@ Args fn_prod(Context&, const Args& a, int) { return reduce(a, "prod", 1, [](doub
 Args fn_any(Context&, const Args& a, int) { return reduce(a, "any", 0, [](double s, double x) { return (s != 0 || x != 0) ? 1.0 : 0.0; }, false); }
 Args fn_all(Context&, const Args& a, int) { return reduce(a, "all", 1, [](double s, double x) { return (s != 0 && x != 0) ? 1.0 : 0.0; }, false); }
 
+// f of two real matrices elementwise: the same size, or one of them a scalar.
+template <class F>
+Ref pairwise(const Value& x, const Value& y, const char* fn, F f) {
+  const bool xs = x.size() == 1, ys = y.size() == 1;
+  if (!xs && !ys && (x.rows != y.rows || x.cols != y.cols))
+    throw LangError(std::string(fn) + ": sizes " + dims(x) + " and " + dims(y) + " do not agree");
+  const Value& shape = xs && !ys ? y : x;
+  std::vector<double> out(shape.size());
+  for (std::size_t k = 0; k < out.size(); ++k) out[k] = f(x.re[xs ? 0 : k], y.re[ys ? 0 : k]);
+  return make_matrix(shape.rows, shape.cols, std::move(out));
+}
+
 // max and min: of a vector (with the 1-based position of the first extreme), down the columns
 // of a matrix, or elementwise of two arguments. NaN is skipped.
 Args extreme(const Args& a, int nout, const char* fn, bool largest) {
@@ -145,16 +157,7 @@ Args extreme(const Args& a, int nout, const char* fn, bool largest) {
   if (a.size() == 2) {
     const Value& x = real_arg(a[0], fn, 1);
     const Value& y = real_arg(a[1], fn, 2);
-    const bool xs = x.size() == 1, ys = y.size() == 1;
-    if (!xs && !ys && (x.rows != y.rows || x.cols != y.cols))
-      throw LangError(std::string(fn) + ": sizes " + dims(x) + " and " + dims(y) + " do not agree");
-    const Value& shape = xs && !ys ? y : x;
-    std::vector<double> out(shape.size());
-    for (std::size_t k = 0; k < out.size(); ++k) {
-      const double p = x.re[xs ? 0 : k], q = y.re[ys ? 0 : k];
-      out[k] = std::isnan(p) ? q : std::isnan(q) ? p : (better(q, p) ? q : p);
-    }
-    return one(make_matrix(shape.rows, shape.cols, std::move(out)));
+    return one(pairwise(x, y, fn, [&](double p, double q) { return std::isnan(p) ? q : std::isnan(q) ? p : (better(q, p) ? q : p); }));
   }
   const Value& v = real_arg(a[0], fn, 1);
   if (v.size() == 0) return {make_matrix(0, 0, {}), make_matrix(0, 0, {})};
@@ -348,22 +351,12 @@ Args fn_mod(Context&, const Args& a, int) {
   count(a, 2, 2, "mod");
   const Value& x = real_arg(a[0], "mod", 1);
   const Value& y = real_arg(a[1], "mod", 2);
-  const bool xs = x.size() == 1, ys = y.size() == 1;
-  if (!xs && !ys && (x.rows != y.rows || x.cols != y.cols))
-    throw LangError("mod: sizes " + dims(x) + " and " + dims(y) + " do not agree");
-  const Value& shape = xs && !ys ? y : x;
-  std::vector<double> out(shape.size());
-  for (std::size_t k = 0; k < out.size(); ++k) {
-    const double p = x.re[xs ? 0 : k], q = y.re[ys ? 0 : k];
-    if (q == 0) {
-      out[k] = p;
-      continue;
-    }
+  return one(pairwise(x, y, "mod", [](double p, double q) {
+    if (q == 0) return p;
     double m = std::fmod(p, q);
     if (m != 0 && ((m < 0) != (q < 0))) m += q;
-    out[k] = m;
-  }
-  return one(make_matrix(shape.rows, shape.cols, std::move(out)));
+    return m;
+  }));
 }
 
 // reshape(x, r, c) or reshape(x, [r c]): the same elements, in the same column order.
