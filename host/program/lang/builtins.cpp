@@ -384,21 +384,18 @@ Args fn_std(Context&, const Args& a, int) {
   count(a, 1, 1, "std");
   const Value& v = real_arg(a[0], "std", 1);
   if (v.size() == 0) return one(make_scalar(std::nan("")));
-  Ref r = per_lane(v, 0, [](const std::vector<double>& x, double* out) {
+  const Lanes l = lanes_of(v);
+  std::vector<double> out(l.lanes);
+  for (std::size_t k = 0; k < l.lanes; ++k) {
+    auto x = [&](std::size_t i) { return v.re[k * l.stride_lane + i * l.stride_elem]; };
     double m = 0;
-    for (double e : x) m += e;
-    m /= static_cast<double>(x.size());
+    for (std::size_t i = 0; i < l.length; ++i) m += x(i);
+    m /= static_cast<double>(l.length);
     double s = 0;
-    for (double e : x) s += (e - m) * (e - m);
-    out[0] = x.size() > 1 ? std::sqrt(s / static_cast<double>(x.size() - 1)) : 0.0;
-  });
-  // One value per lane.
-  std::vector<double> first;
-  const bool vector = v.rows == 1 || v.cols == 1;
-  const std::size_t length = vector ? v.size() : static_cast<std::size_t>(v.rows);
-  for (std::size_t k = 0; k < r->size(); k += length) first.push_back(r->re[k]);
-  const int n = static_cast<int>(first.size());
-  return one(make_matrix(1, n, std::move(first)));
+    for (std::size_t i = 0; i < l.length; ++i) s += (x(i) - m) * (x(i) - m);
+    out[k] = l.length > 1 ? std::sqrt(s / static_cast<double>(l.length - 1)) : 0.0;
+  }
+  return one(make_matrix(l.out_rows, l.out_cols, std::move(out)));
 }
 
 Args fn_pi(Context&, const Args& a, int) { count(a, 0, 0, "pi"); return one(make_scalar(3.14159265358979323846)); }
