@@ -256,13 +256,8 @@ Args random_matrix(Context& c, const Args& a, const char* fn, bool normal) {
   count(a, 0, 2, fn);
   const auto [r, cols] = shape_args(a, 0, fn);
   std::vector<double> v(static_cast<std::size_t>(r) * cols);
-  if (normal) {
-    auto draw = reinterpret_cast<double (*)(double, double)>(c.symbol("MFAM_normal"));
-    for (double& x : v) x = draw(0.0, 1.0);
-  } else {
-    auto draw = reinterpret_cast<double (*)(double, double)>(c.symbol("MFAM_uniform"));
-    for (double& x : v) x = draw(0.0, 1.0);
-  }
+  auto draw = reinterpret_cast<double (*)(double, double)>(c.symbol(normal ? "MFAM_normal" : "MFAM_uniform"));
+  for (double& x : v) x = draw(0.0, 1.0);
   return one(make_matrix(r, cols, std::move(v)));
 }
 Args fn_rand(Context& c, const Args& a, int) { return random_matrix(c, a, "rand", false); }
