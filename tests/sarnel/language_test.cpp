@@ -118,6 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"disp(eye(2)); disp(eye(2, 3))", "   1   0\n   0   1\n   1   0   0\n   0   1   0\n"},
                       Case{"disp(linspace(0, 1, 3)); disp(logspace(0, 2, 3)); disp(length(logspace(0, 1)))", "     0   0.5     1\n     1    10   100\n50\n"},
                       Case{"disp(mean([1 2; 3 6])); printf('%.6f %g\\n', std([1 2 3 4]), std(5))", "   2   4\n1.290994 0\n"},
+                      Case{"printf('%.6f ', std([1 2; 3 6]), std([1; 2; 4])); disp(size(std([1 2; 3 6])))", "1.414214 2.828427 1.527525    1   2\n"},
+                      Case{"disp(max([1 5; 7 2], 3)); disp(min(0/0, [4 -1]))", "   3   5\n   7   3\n    4   -1\n"},
                       // rand and randn on the library's generator: a seed reproduces them.
                       Case{"rand('seed', 7); a = [rand(1, 3) randn(1, 2)]; rand('seed', 7); b = [rand(1, 3) randn(1, 2)];\n"
                            "disp(all(a == b)); r = rand(200, 1); disp(all(r >= 0 & r < 1)); disp(size(randn(2, 3)))",
@@ -139,18 +141,12 @@ TEST(Commands, SeveralOutputsAsNamed) {
   EXPECT_EQ(c.out, "   0   0\n");
 }
 
-struct ErrorCase {
-  const char* code;
-  const char* message;  // expected in the error stream
-};
-
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << sarnel_test::brief(c.code); }
-
-class Errors : public ::testing::TestWithParam<ErrorCase> {};
+using sarnel_test::ErrorCase;
+using sarnel_test::Errors;
 
 TEST_P(Errors, ReportedWithLineAndStatus) {
   const auto r = run_code(GetParam().code);
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
 }
 
@@ -161,6 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"x = [1 2 3]; x(0)", "index 0 is not a positive integer"},
                       ErrorCase{"x = [1 2 3]; x(1.5)", "index 1.5 is not a positive integer"},
                       ErrorCase{"[1 2] + [1 2 3]", "operator +: sizes 1x2 and 1x3 do not agree"},
+                      ErrorCase{"mod([1 2], [1 2 3])", "mod: sizes 1x2 and 1x3 do not agree"},
+                      ErrorCase{"max([1 2], [1; 2])", "max: sizes 1x2 and 2x1 do not agree"},
                       ErrorCase{"[1 2; 3]", "vertical concatenation"},
                       ErrorCase{"x = (1 + 2", "<-e>:1: error: unclosed '('"},
                       ErrorCase{"x = 'abc", "unterminated string"},

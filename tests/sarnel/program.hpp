@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +86,17 @@ inline std::string brief(std::string s) {
 }
 
 inline Run run_code(const std::string& code) { return run_program({"-e", code}); }
+
+// Code that must stop with status 1 and a text its error stream must hold; the test body
+// is in language_test.cpp, and any file may add its own table of cases.
+struct ErrorCase {
+  const char* code;
+  const char* message;
+};
+
+inline void PrintTo(const ErrorCase& c, std::ostream* os) { *os << brief(c.code); }
+
+class Errors : public ::testing::TestWithParam<ErrorCase> {};
 
 // Runs a shell command line (for limits set with ulimit), collecting what run_program does.
 inline Run run_shell(const std::string& command) {

@@ -10,44 +10,30 @@
 
 namespace {
 
-using sarnel_test::run_code;
-
-struct Case {
-  const char* code;
-  const char* message;  // expected in the error stream
-};
-
-void PrintTo(const Case& c, std::ostream* os) { *os << sarnel_test::brief(c.code); }
-
-class Mistakes : public ::testing::TestWithParam<Case> {};
-
-TEST_P(Mistakes, GiveAnErrorWithItsLine) {
-  const auto r = run_code(GetParam().code);
-  EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
-}
+using sarnel_test::ErrorCase;
+using sarnel_test::Errors;
 
 INSTANTIATE_TEST_SUITE_P(
-    Interpreter, Mistakes,
+    Mistakes, Errors,
     ::testing::Values(
-        Case{"a = args{1}", "<-e>:1: error: index 1 is out of bounds"},
-        Case{"x = [];\ny = x(1)", "<-e>:2: error: index 1 is out of bounds"},
-        Case{"x = {}; y = x{1}", "index 1 is out of bounds"},
-        Case{"x = zeros(0,3); y = x(2,1)", "index 2 is out of bounds"},
-        Case{"x = [1 2 3]; y = x(inf)", "index Inf is out of bounds"},
-        Case{"x = [1 2 3]; y = x(1e300)", "index 1e+300 is out of bounds"},
-        Case{"x(1e300) = 5", "index 1e+300 is beyond the 100000000 elements a value may hold"},
-        Case{"l{1e300} = 3", "index 1e+300 is beyond"},
-        Case{"x(1, 2147483648) = 1", "is beyond the 100000000 elements"},
-        Case{"x(20000, 20000) = 1", "a 20000x20000 matrix is beyond the 100000000 elements"},
-        Case{"x(4e8) = 1", "index 400000000 is beyond"},
-        Case{"l{2e7} = 1", "item 20000000 is beyond the 1000000 items a list may hold"},
-        Case{"printf(\"%c\", 0/0)", "the character code of %c must be a whole number"},
-        Case{"printf(\"%c\", 1e20)", "the character code of %c must be a whole number"},
-        Case{"exit(nan)", "exit: the status must be a whole number from 0 to 255"},
-        Case{"exit(1e10)", "exit: the status must be a whole number from 0 to 255"},
-        Case{"[h,u] = bbch(1:3,[1 2 1]); [a,b] = beep(); disp(a)", "<-e>:1: error: beep gave 0 of the 2 outputs asked for"},
-        Case{"a = beep(7, 8)", "beep gave 0 of the 1 outputs asked for"}));
+        ErrorCase{"a = args{1}", "<-e>:1: error: index 1 is out of bounds"},
+        ErrorCase{"x = [];\ny = x(1)", "<-e>:2: error: index 1 is out of bounds"},
+        ErrorCase{"x = {}; y = x{1}", "index 1 is out of bounds"},
+        ErrorCase{"x = zeros(0,3); y = x(2,1)", "index 2 is out of bounds"},
+        ErrorCase{"x = [1 2 3]; y = x(inf)", "index Inf is out of bounds"},
+        ErrorCase{"x = [1 2 3]; y = x(1e300)", "index 1e+300 is out of bounds"},
+        ErrorCase{"x(1e300) = 5", "index 1e+300 is beyond the 100000000 elements a value may hold"},
+        ErrorCase{"l{1e300} = 3", "index 1e+300 is beyond"},
+        ErrorCase{"x(1, 2147483648) = 1", "is beyond the 100000000 elements"},
+        ErrorCase{"x(20000, 20000) = 1", "a 20000x20000 matrix is beyond the 100000000 elements"},
+        ErrorCase{"x(4e8) = 1", "index 400000000 is beyond"},
+        ErrorCase{"l{2e7} = 1", "item 20000000 is beyond the 1000000 items a list may hold"},
+        ErrorCase{"printf(\"%c\", 0/0)", "the character code of %c must be a whole number"},
+        ErrorCase{"printf(\"%c\", 1e20)", "the character code of %c must be a whole number"},
+        ErrorCase{"exit(nan)", "exit: the status must be a whole number from 0 to 255"},
+        ErrorCase{"exit(1e10)", "exit: the status must be a whole number from 0 to 255"},
+        ErrorCase{"[h,u] = bbch(1:3,[1 2 1]); [a,b] = beep(); disp(a)", "<-e>:1: error: beep gave 0 of the 2 outputs asked for"},
+        ErrorCase{"a = beep(7, 8)", "beep gave 0 of the 1 outputs asked for"}));
 
 // As deep as the parser allows, and one step deeper, on a 2 MiB stack.
 TEST(Nesting, LimitsHoldOnASmallStack) {
