@@ -449,16 +449,22 @@ class Parser {
       if (peek().t != T::Ident) fail(std::string("expected ") + what + found());
       return next().s;
     };
-    if (op("[")) {
-      next();
-      while (!op("]")) {
+    // Names, with or without commas between them, up to the closing bracket (taken too).
+    auto names = [&](const char* close, const char* what) {
+      std::vector<std::string> list;
+      while (!op(close)) {
         if (op(",")) {
           next();
           continue;
         }
-        f->outputs.push_back(name("an output name"));
+        list.push_back(name(what));
       }
       next();
+      return list;
+    };
+    if (op("[")) {
+      next();
+      f->outputs = names("]", "an output name");
       expect_op("=");
       f->name = name("the function's name");
     } else {
@@ -471,14 +477,7 @@ class Parser {
     }
     if (op("(")) {
       next();
-      while (!op(")")) {
-        if (op(",")) {
-          next();
-          continue;
-        }
-        f->params.push_back(name("a parameter name"));
-      }
-      next();
+      f->params = names(")", "a parameter name");
     }
     f->body = block();
     expect_end("function", s.line);
