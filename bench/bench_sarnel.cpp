@@ -65,17 +65,22 @@ void BM_StartAndRunOneCommand(benchmark::State& state) {
 }
 BENCHMARK(BM_StartAndRunOneCommand)->Unit(benchmark::kMillisecond);
 
+// Writes a script to a temporary file named after what it holds; gives its path.
+std::string temp_script(const std::string& name, const std::string& text) {
+  const auto p = std::filesystem::temp_directory_path() / ("bench_sarnel_" + name + "_" + std::to_string(::getpid()) + ".srn");
+  FILE* f = std::fopen(p.c_str(), "w");
+  std::fputs(text.c_str(), f);
+  std::fclose(f);
+  return p.string();
+}
+
 // A for block of 16000 lines, written once to a temporary file.
 const std::string& block_file() {
   static const std::string path = [] {
-    const auto p = std::filesystem::temp_directory_path() / ("bench_sarnel_block_" + std::to_string(::getpid()) + ".srn");
     std::string text = "s = 0;\nfor k = 1:1\n";
     for (int i = 0; i < 16000; ++i) text += "  s = s + 1;\n";
     text += "end\nif s ~= 16000, exit(1); end\n";
-    FILE* f = std::fopen(p.c_str(), "w");
-    std::fputs(text.c_str(), f);
-    std::fclose(f);
-    return p.string();
+    return temp_script("block", text);
   }();
   return path;
 }
@@ -96,14 +101,10 @@ BENCHMARK(BM_BlockPipedInteractive)->Unit(benchmark::kMillisecond);
 // 16000 one-line statements piped to an interactive session: each runs as its line ends.
 void BM_LinesPipedInteractive(benchmark::State& state) {
   static const std::string path = [] {
-    const auto p = std::filesystem::temp_directory_path() / ("bench_sarnel_lines_" + std::to_string(::getpid()) + ".srn");
     std::string text = "s = 0;\n";
     for (int i = 0; i < 16000; ++i) text += "s = s + 1;\n";
     text += "if s ~= 16000, exit(1); end\n";
-    FILE* f = std::fopen(p.c_str(), "w");
-    std::fputs(text.c_str(), f);
-    std::fclose(f);
-    return p.string();
+    return temp_script("lines", text);
   }();
   for (auto _ : state)
     if (run({"-i"}, path) != 0) state.SkipWithError("the program failed");
