@@ -296,7 +296,8 @@ Ref index_value(const Value& v, const std::vector<IndexArg>& idx, bool brace) {
   return std::make_shared<Value>(std::move(out));
 }
 
-// The 0-based positions of a one-index assignment and the length the value needs for them.
+// The 0-based positions of an assignment along one index (or the only one) of a value of
+// `size` there, and the size it needs for them.
 std::vector<std::size_t> assignment_positions(const IndexArg& a, std::size_t size, std::size_t& top) {
   std::vector<std::size_t> at;
   top = size;
@@ -354,22 +355,15 @@ void assign_into(Value& v, const std::vector<IndexArg>& idx, const Value& rhs, b
     return;
   }
   if (idx.size() != 2) throw LangError("a matrix takes one or two indices");
-  auto extent = [&](const IndexArg& a, int have, int want) {
-    if (a.all) return static_cast<std::size_t>(std::max(have, want));
-    std::size_t top = static_cast<std::size_t>(have);
-    for (double p : a.at) top = std::max(top, growing_position(p) + 1);
-    return top;
-  };
-  const std::size_t rows = extent(idx[0], v.rows, idx[0].all && v.size() == 0 ? rhs.rows : 0);
-  const std::size_t columns = extent(idx[1], v.cols, idx[1].all && v.size() == 0 ? rhs.cols : 0);
+  // An empty value takes the shape of the right-hand side along a ':'.
+  const int have_rows = idx[0].all && v.size() == 0 ? std::max(v.rows, rhs.rows) : v.rows;
+  const int have_cols = idx[1].all && v.size() == 0 ? std::max(v.cols, rhs.cols) : v.cols;
+  std::size_t rows = 0, columns = 0;
+  const auto is = assignment_positions(idx[0], static_cast<std::size_t>(have_rows), rows);
+  const auto js = assignment_positions(idx[1], static_cast<std::size_t>(have_cols), columns);
   if (static_cast<double>(rows) * static_cast<double>(columns) > kMaxElements)
     throw LangError("a " + std::to_string(rows) + "x" + std::to_string(columns) + " matrix is beyond the " +
                     format_number(kMaxElements) + " elements a value may hold");
-  std::vector<std::size_t> is, js;
-  if (idx[0].all) for (std::size_t i = 0; i < rows; ++i) is.push_back(i);
-  else for (double p : idx[0].at) is.push_back(growing_position(p));
-  if (idx[1].all) for (std::size_t j = 0; j < columns; ++j) js.push_back(j);
-  else for (double p : idx[1].at) js.push_back(growing_position(p));
   check_count(rhs, is.size() * js.size());
   const int nr = static_cast<int>(rows), nc = static_cast<int>(columns);
   if (nr != v.rows || nc != v.cols) {
