@@ -48,6 +48,8 @@ struct RealInput {
   // A vector's length: the larger of height and width, and 0 for an empty matrix.
   std::size_t length() const { return count() == 0 ? 0 : static_cast<std::size_t>(height > width ? height : width); }
   bool empty() const { return count() == 0; }
+  // One row or one column (an empty 0 x 1 or 1 x 0 matrix as well).
+  bool is_vector() const { return height == 1 || width == 1; }
   std::span<const double> values() const { return {data, count()}; }
   double operator[](std::size_t i) const { return data[i]; }
 };
@@ -86,6 +88,8 @@ class Command {
   // A real 1 x 1 value. With a null not_real, a complex value fails the scalar check instead.
   std::optional<double> scalar(int k, const char* not_numeric, const char* not_real,
                                const char* not_scalar) const noexcept;
+  // The same with one message for every failure.
+  std::optional<double> scalar(int k, const char* message) const noexcept { return scalar(k, message, message, message); }
   // A single string; null after reporting not_string (or malloc error).
   Text string(int k, const char* not_string) const noexcept;
 
