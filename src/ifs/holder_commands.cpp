@@ -30,7 +30,7 @@ VORTANE_API int VRT_alphagifs(void) {
   if (!signal) return 0;
   auto limit_text = cmd.string(1, " alphagifs : The second Input must be a string");
   if (!limit_text) return 0;
-  if (signal->height != 1 && signal->width != 1)
+  if (!signal->is_vector())
     return cmd.fail(" alphagifs : The dimension of the input signal must be  n*1 or 1*n");
   int limit = kSlope;
   if (!vortane::parse_keyword(limit_text.get(), &limit, kLimits))

@@ -24,8 +24,6 @@ constexpr Keyword kLaws[] = {{"uniform", kUniform}, {"normal", kNormal}};
 constexpr Keyword kMapKinds[] = {{"affine", static_cast<int>(ifs::MapKind::affine)},
                                  {"sinusoidal", static_cast<int>(ifs::MapKind::sinusoidal)}};
 
-bool is_vector(const RealInput& in) { return in.height == 1 || in.width == 1; }
-
 // An H x 2 matrix: column 1 the abscissae, column 2 the ordinates.
 const double* abscissae(const RealInput& points) { return points.data; }
 const double* ordinates(const RealInput& points) { return points.data + points.height; }
@@ -39,7 +37,7 @@ bool strictly_increasing(const double* x, int n) {
 // An optional real scalar, truncated toward zero; fallback when it is absent.
 std::optional<double> truncated(const Command& cmd, int k, const char* message, double fallback) {
   if (!cmd.present(k)) return fallback;
-  auto v = cmd.scalar(k, message, message, message);
+  auto v = cmd.scalar(k, message);
   if (!v) return std::nullopt;
   return std::trunc(*v);
 }
@@ -60,7 +58,7 @@ VORTANE_API int VRT_sgifs(void) {
                               " sgifs : The second Input must be a real matrix");
   if (!contraction) return 0;
   if (points->height != 3 || points->width != 2) return cmd.fail("sgifs : The dimension of the first input must be 3*2");
-  if (!is_vector(*contraction)) return cmd.fail("gifs : The dimension of the second input must be n*1 or 1*n");
+  if (!contraction->is_vector()) return cmd.fail("gifs : The dimension of the second input must be n*1 or 1*n");
   if (contraction->length() != 2)
     return cmd.fail("sgifs : The number of interpolation points must equal the number of contraction coefficients plus 1");
   auto levels = truncated(cmd, 2, " sgifs : The third input must be a real scalar", 10);
@@ -72,8 +70,7 @@ VORTANE_API int VRT_sgifs(void) {
   }
   double h = 1;
   if (cmd.present(4)) {
-    auto v = cmd.scalar(4, " sgifs : The fifth input must be a real scalar", " sgifs : The fifth input must be a real scalar",
-                        " sgifs : The fifth input must be a real scalar");
+    auto v = cmd.scalar(4, " sgifs : The fifth input must be a real scalar");
     if (!v) return 0;
     h = *v;
   }
@@ -117,7 +114,7 @@ VORTANE_API int VRT_prescalpha(void) {
   if (!alpha) return 0;
   if (points->height != 3 || points->width != 2)
     return cmd.fail("prescalpha : The dimension of the first input must be 3*2");
-  if (!is_vector(*alpha)) return cmd.fail("presclapha : The dimension of the second input must be n*1 or 1*n");
+  if (!alpha->is_vector()) return cmd.fail("presclapha : The dimension of the second input must be n*1 or 1*n");
   auto levels = truncated(cmd, 2, " prescalpha : The third input must be a real scalar", 10);
   if (!levels) return 0;
   if (!strictly_increasing(abscissae(*points), 3))
@@ -151,7 +148,7 @@ VORTANE_API int VRT_fif(void) {
   if (!factors) return 0;
   if (points->width != 2) return cmd.fail("fif : The dimension of the first input must be n*2");
   const int H = points->height;
-  if (!is_vector(*factors)) return cmd.fail("fif : The dimension of the second input must be n*1 or 1*n");
+  if (!factors->is_vector()) return cmd.fail("fif : The dimension of the second input must be n*1 or 1*n");
   if (factors->length() != static_cast<std::size_t>(H - 1))
     return cmd.fail("fif : The number of interpolation points must equal the number of contraction coefficients plus 1");
   auto count = truncated(cmd, 2, " fif : The third input must be a real scalar", 2048);

@@ -20,12 +20,6 @@ using vortane::entry::Outputs;
 using vortane::entry::RealInput;
 namespace ifs = vortane::ifs;
 
-bool is_vector(const RealInput& in) { return in.height == 1 || in.width == 1; }
-
-std::optional<double> scalar_input(const Command& cmd, int k, const char* message) {
-  return cmd.scalar(k, message, message, message);
-}
-
 // The 0-based offset of a block of count values that starts at the 1-based position given,
 // when the whole block lies inside a vector of length values.
 std::optional<std::size_t> block_offset(double position, std::size_t count, std::size_t length) {
@@ -61,14 +55,14 @@ VORTANE_API int VRT_wave2gifs(void) {
   if (!starts) return 0;
   auto sizes = cmd.real(2, " wave2gifs : The third Input must be a real matrix", " wave2gifs : The third Input must be a real matrix");
   if (!sizes) return 0;
-  if (!is_vector(*wt)) return cmd.fail(" wave2gifs : The dimension of the first input must be  n*1 or 1*n");
-  auto e = scalar_input(cmd, 3, " wave2gifs : The fourth Input must be a real scalar");
+  if (!wt->is_vector()) return cmd.fail(" wave2gifs : The dimension of the first input must be  n*1 or 1*n");
+  auto e = cmd.scalar(3, " wave2gifs : The fourth Input must be a real scalar");
   if (!e) return 0;
-  auto lo = scalar_input(cmd, 4, " wave2gifs : The fifth Input must be a real scalar");
+  auto lo = cmd.scalar(4, " wave2gifs : The fifth Input must be a real scalar");
   if (!lo) return 0;
   double hi = 2;
   if (cmd.present(5)) {
-    auto v = scalar_input(cmd, 5, " wave2gifs : The sixth Input must be a real scalar");
+    auto v = cmd.scalar(5, " wave2gifs : The sixth Input must be a real scalar");
     if (!v) return 0;
     hi = *v;
   }
@@ -163,13 +157,13 @@ VORTANE_API int VRT_gifseg(void) {
   if (cmd.nout() >= 5) return cmd.fail(" gifseg : You must give at most 4 output parameters");
   auto Ci = cmd.real(0, " gifseg : The first input must be a real matrix", " gifseg : The first input must be a real matrix");
   if (!Ci) return 0;
-  if (!is_vector(*Ci)) return cmd.fail(" gifseg : The dimension of the input Ci's must be  n*1 or 1*n");
+  if (!Ci->is_vector()) return cmd.fail(" gifseg : The dimension of the input Ci's must be  n*1 or 1*n");
   double a = 0, b = 1, eps = 10;
   const char* const messages[] = {" gifseg : The second input must be a real scalar", " gifseg : The third input must be a real scalar",
                                   " gifseg : The fourth Input must be a real scalar"};
   double* values[] = {&a, &b, &eps};
   for (int k = 1; k <= 3 && cmd.present(k); ++k) {
-    auto v = scalar_input(cmd, k, messages[k - 1]);
+    auto v = cmd.scalar(k, messages[k - 1]);
     if (!v) return 0;
     *values[k - 1] = *v;
   }

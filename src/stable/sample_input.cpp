@@ -8,7 +8,7 @@ std::optional<entry::RealInput> vector_input(const entry::Command& cmd, int k, c
                                              const char* not_vector) noexcept {
   auto in = cmd.numeric(k, not_numeric);
   if (!in) return std::nullopt;
-  if (in->height != 1 && in->width != 1) {
+  if (!in->is_vector()) {
     cmd.fail(not_vector);
     return std::nullopt;
   }

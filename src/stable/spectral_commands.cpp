@@ -50,7 +50,7 @@ bool read_pairs(const Command& cmd, const PairMessages& text, Pairs& p) {
   const int n = static_cast<int>(in1->length());
   auto in2 = cmd.numeric(1, text.not_numeric);
   if (!in2) return false;
-  if ((in2->height != 1 && in2->width != 1) || static_cast<int>(in2->length()) != n)
+  if (!in2->is_vector() || static_cast<int>(in2->length()) != n)
     return cmd.failf("%s : The two inputs must be vectors of the same length\n", cmd.name()), false;
   if (!st::check_quantile_sample(cmd, in1->data, n, "The data vectors") ||
       !st::check_quantile_sample(cmd, in2->data, n, "The data vectors"))
