@@ -21,6 +21,7 @@
 #include <cstdlib>
 
 #include "support/diagnostics.hpp"
+#include "vortane/ifs.h"
 #include "vortane/wsaf.h"
 
 namespace {
@@ -92,11 +93,8 @@ bool for_each_modelled_child(const wsaf_node* node, const double* L0, const doub
 
 extern "C" {
 
-VORTANE_API int WSAF_pow_nj(int a, int n) {
-  unsigned int p = 1;
-  for (int i = 0; i < n; ++i) p *= static_cast<unsigned int>(a);
-  return static_cast<int>(p);
-}
+// The segmentation's own name for the wrapping power of the GIFS routines.
+VORTANE_API int WSAF_pow_nj(int a, int n) { return GIFS_pow_nj(a, n); }
 
 VORTANE_API double signe(double x) { return x >= 0 ? 1.0 : -1.0; }
 
