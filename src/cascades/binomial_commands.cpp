@@ -185,7 +185,7 @@ int spectrum(const Command& cmd, Family family, double p0) {
     if (p > q) std::swap(p, q);
   }
   Outputs out(cmd);
-  const std::size_t size = *N > 0 ? static_cast<std::size_t>(*N) : 0;
+  const std::size_t size = vortane::cascades::point_rows(*N);
   double* alpha = out.row(size);
   double* f = out.row(size);
   if (!out) return cmd.malloc_error();

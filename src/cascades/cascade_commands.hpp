@@ -47,6 +47,10 @@ bool cells_fit(const Command& cmd, std::int64_t cells);
 // the spectrum routines refuse).
 std::optional<short> read_point_count(const Command& cmd, int k, const char* not_numeric, const char* not_scalar);
 
+// The length of the alpha and f rows for N points: N, or 0 for the counts the spectrum routines
+// refuse.
+inline std::size_t point_rows(short N) { return N > 0 ? static_cast<std::size_t>(N) : 0; }
+
 // Input k as a real vector (a matrix whose smaller dimension is 1), with the three messages.
 std::optional<RealInput> read_vector(const Command& cmd, int k, const char* not_numeric, const char* not_real,
                                      const char* not_vector);

@@ -112,7 +112,7 @@ VORTANE_API int VRT_multim1d(void) {
                                                        "multim1d: The # of Hoelder exponents: N must be a scalar\n");
     if (!N) return 0;
     Outputs out(cmd);
-    const std::size_t size = *N > 0 ? static_cast<std::size_t>(*N) : 0;
+    const std::size_t size = vortane::cascades::point_rows(*N);
     double* alpha = out.row(size);
     double* f = out.row(size);
     if (!out) return cmd.malloc_error();
@@ -217,7 +217,7 @@ VORTANE_API int VRT_multim2d(void) {
                                                        "multim2d: The # of Hoelder exponents: N must be a scalar\n");
     if (!N) return 0;
     Outputs out(cmd);
-    const std::size_t size = *N > 0 ? static_cast<std::size_t>(*N) : 0;
+    const std::size_t size = vortane::cascades::point_rows(*N);
     double* alpha = out.row(size);
     double* f = out.row(size);
     if (!out) return cmd.malloc_error();

@@ -102,7 +102,7 @@ VORTANE_API int VRT_sbinom(void) {
       return 0;
     }
     Outputs out(cmd);
-    const std::size_t size = *N > 0 ? static_cast<std::size_t>(*N) : 0;
+    const std::size_t size = vortane::cascades::point_rows(*N);
     double* alpha = out.row(size);
     double* f = out.row(size);
     if (!out) return cmd.malloc_error();
@@ -173,7 +173,7 @@ VORTANE_API int VRT_smultim1d(void) {
     const auto sigma = read_sigma(cmd, 3);
     if (!sigma) return 0;
     Outputs out(cmd);
-    const std::size_t size = *N > 0 ? static_cast<std::size_t>(*N) : 0;
+    const std::size_t size = vortane::cascades::point_rows(*N);
     double* alpha = out.row(size);
     double* f = out.row(size);
     if (!out) return cmd.malloc_error();
