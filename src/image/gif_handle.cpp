@@ -7,16 +7,17 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "gif_internal.hpp"
 #include "vortane/bridge.h"
 #include "vortane/gif.h"
 
-namespace vortane::gif {
+namespace {
 
 bool is_standard_stream(const std::FILE* stream) { return stream == stdin || stream == stdout || stream == stderr; }
 
-}  // namespace vortane::gif
+}  // namespace
 
 extern "C" {
 
@@ -25,7 +26,7 @@ VORTANE_API void fermgif(gif_handle** handle) {
   gif_handle* h = *handle;
   if (h->stream != nullptr) {
     // The standard streams belong to the process: flush them, never close them.
-    if (vortane::gif::is_standard_stream(h->stream)) std::fflush(h->stream);
+    if (is_standard_stream(h->stream)) std::fflush(h->stream);
     else std::fclose(h->stream);
   }
   std::free(h->data);
@@ -47,3 +48,18 @@ VORTANE_API int gif_err(gif_handle** handle, int code, const char* format, ...) 
 }
 
 }  // extern "C"
+
+namespace vortane::gif {
+
+gif_handle* new_handle(const char* path) {
+  gif_handle* h = static_cast<gif_handle*>(std::calloc(1, sizeof(gif_handle)));
+  if (h == nullptr) return gif_err(&h, 0, "malloc error\n"), nullptr;
+  if (path != nullptr) {
+    const std::size_t len = std::strlen(path);
+    if (len >= sizeof h->name) return gif_err(&h, 0, "GIF file name too long (%zu bytes)\n", len), nullptr;
+    std::memcpy(h->name, path, len + 1);
+  }
+  return h;
+}
+
+}  // namespace vortane::gif

@@ -1,11 +1,12 @@
 // Pieces shared by the GIF reader and writer inside the library.
 #pragma once
 
-#include <cstdio>
+#include "vortane/gif.h"
 
 namespace vortane::gif {
 
-// The standard streams are borrowed, never closed.
-bool is_standard_stream(const std::FILE* stream);
+// A zeroed handle holding path as its name (none for a null path); null, with the message raised,
+// when it cannot be allocated or the name does not fit.
+gif_handle* new_handle(const char* path);
 
 }  // namespace vortane::gif

@@ -22,6 +22,7 @@
 // table by its 4096 entries, whatever the file holds.
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -163,13 +164,8 @@ class CodeStream {
 extern "C" {
 
 VORTANE_API gif_handle* opengif(const char* path) {
-  gif_handle* h = static_cast<gif_handle*>(std::calloc(1, sizeof(gif_handle)));
-  if (h == nullptr) return gif_err(&h, 0, "malloc error\n"), nullptr;
-  if (path != nullptr) {
-    const std::size_t len = std::strlen(path);
-    if (len >= sizeof h->name) return gif_err(&h, 0, "GIF file name too long (%zu bytes)\n", len), nullptr;
-    std::memcpy(h->name, path, len + 1);
-  }
+  gif_handle* h = vortane::gif::new_handle(path);
+  if (h == nullptr) return nullptr;
   if (path == nullptr || std::strcmp(path, "<") == 0) {
     h->stream = stdin;
   } else {

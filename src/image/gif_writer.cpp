@@ -19,6 +19,7 @@
 // cache. Which table finds the strings does not change a byte of the output.
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -212,13 +213,8 @@ VORTANE_API int writegif(gif_handle** handle) {
 VORTANE_API gif_handle* creategif(const char* path, unsigned char* pixels, int width, int height, int quant,
                                   int nodither, int ncolors, int transparent, const char* comment,
                                   unsigned char red[], unsigned char green[], unsigned char blue[]) {
-  gif_handle* h = static_cast<gif_handle*>(std::calloc(1, sizeof(gif_handle)));
-  if (h == nullptr) return gif_err(&h, 0, "malloc error\n"), nullptr;
-  if (path != nullptr) {
-    const std::size_t len = std::strlen(path);
-    if (len >= sizeof h->name) return gif_err(&h, 0, "GIF file name too long (%zu bytes)\n", len), nullptr;
-    std::memcpy(h->name, path, len + 1);
-  }
+  gif_handle* h = vortane::gif::new_handle(path);
+  if (h == nullptr) return nullptr;
   // Sizes are 16-bit fields in the file, and the pixel count is held in 32 bits.
   if (pixels == nullptr || width < 1 || height < 1 || width > 65535 || height > 65535 ||
       static_cast<std::int64_t>(width) * height > VORTANE_GIF_MAX_PIXELS)
