@@ -77,10 +77,10 @@ int square(const Call& a, Value value) {
   return 1;
 }
 
-double sum_of(const double* w, int K) {
+double mean(const double* w, int K) {
   double s = 0.0;
   for (int i = 0; i < K; ++i) s += w[i];
-  return s;
+  return s / K;
 }
 
 // Runs value(T, B, L, R) over the half-windows of s = j + 1.
@@ -93,23 +93,22 @@ int halves(const Call& a, Value value) {
   const int K = 2 * s * s;
   if (g_window.data == nullptr || K > g_window.capacity) return diag::arguments_error(a.routine);
   double* w = g_window.data;
+  // The mean of the rows x cols block whose top-left pixel is (r0, c0).
+  auto half = [&](int r0, int c0, int rows, int cols) {
+    copy_block(a.image, a.width, r0, c0, rows, cols, w);
+    return mean(w, K);
+  };
   for (int r = s; r <= a.height - 1 - s; ++r) {
     for (int c = s; c <= a.width - 1 - s; ++c) {
-      copy_block(a.image, a.width, r - s, c - s, s, 2 * s, w);
-      const double top = sum_of(w, K) / K;
-      copy_block(a.image, a.width, r, c - s, s, 2 * s, w);
-      const double bottom = sum_of(w, K) / K;
-      copy_block(a.image, a.width, r - s, c - s, 2 * s, s, w);
-      const double left = sum_of(w, K) / K;
-      copy_block(a.image, a.width, r - s, c, 2 * s, s, w);
-      const double right = sum_of(w, K) / K;
+      const double top = half(r - s, c - s, s, 2 * s);
+      const double bottom = half(r, c - s, s, 2 * s);
+      const double left = half(r - s, c - s, 2 * s, s);
+      const double right = half(r - s, c, 2 * s, s);
       a.out[static_cast<std::size_t>(r) * a.width + c] = value(top, bottom, left, right);
     }
   }
   return 1;
 }
-
-double mean(const double* w, int K) { return sum_of(w, K) / K; }
 
 double moment2(const double* w, int K) {
   double s = 0.0;
