@@ -262,20 +262,16 @@ VORTANE_API int LZWDecode(gif_handle** handle) {
       continue;
     }
     if (code == end) break;
+    // The first code after a reset must be a pixel value; any other may also be the next one.
+    if (code > (previous < 0 ? clear : next)) {
+      diag::writef(diag::Stream::error, "GIF LZW code %d refers to no entry\n", code);
+      break;
+    }
     if (previous < 0) {
-      // The first code after a reset must be a pixel value.
-      if (code > clear) {
-        diag::writef(diag::Stream::error, "GIF LZW code %d refers to no entry\n", code);
-        break;
-      }
       out[pos] = static_cast<unsigned char>(code);
       previous = code;
       previous_pos = pos++;
       continue;
-    }
-    if (code > next) {
-      diag::writef(diag::Stream::error, "GIF LZW code %d refers to no entry\n", code);
-      break;
     }
     // The string of the code: a pixel value, an earlier stretch of the output, or (for the code
     // being defined) the previous string followed by its own first pixel.
