@@ -1,0 +1,48 @@
+/* The library's own runtime settings, beside the routines of the C interface: where engine
+   diagnostics go, how the random generator is seeded, how long commands report progress and are
+   stopped, and how many threads the engines may use. Every name is prefixed vortane_.
+
+   Like the rest of the library these settings are process-wide and are meant to be set from the
+   thread that runs the commands, between commands. */
+#ifndef VORTANE_RUNTIME_H
+#define VORTANE_RUNTIME_H
+
+#include "vortane/export.h"
+
+VORTANE_BEGIN_DECLS
+
+/* ---- Diagnostics ----
+   Engine routines write one-line diagnostics ("MFAM_lslr arguments error\n", "malloc error\n")
+   to the standard error stream, a few to standard output. A sink receives each line instead,
+   with the stream it was meant for; nothing then reaches the streams. A null sink restores them. */
+enum { VORTANE_STREAM_ERROR = 0, VORTANE_STREAM_OUTPUT = 1 };
+typedef void (*vortane_diagnostic_sink)(void *context, int stream, const char *text);
+VORTANE_API void vortane_set_diagnostic_sink(vortane_diagnostic_sink sink, void *context);
+
+/* ---- Seeding ----
+   The random commands seed the one generator from the calendar clock (in seconds) unless the
+   caller seeded it: vortane_seed(s) seeds it with s and fixes it, so that every clock reseed is
+   skipped and a script reproduces its draws from s; vortane_seed_from_clock() returns to clock
+   seeding. vortane_seed_is_fixed() tells which is in force. */
+VORTANE_API void vortane_seed(unsigned int seed);
+VORTANE_API void vortane_seed_from_clock(void);
+VORTANE_API int vortane_seed_is_fixed(void);
+
+/* ---- Progress and interruption ----
+   A long command calls the handler now and then from the thread that called the dispatcher, with
+   the fraction of its work done (0 to 1, never decreasing within a command). A handler that
+   returns non-zero stops the command: it releases what it holds, pushes nothing and fails with
+   "<command>: interrupted". A null handler (the default) costs nothing. */
+typedef int (*vortane_progress_handler)(void *context, double fraction);
+VORTANE_API void vortane_set_progress_handler(vortane_progress_handler handler, void *context);
+
+/* ---- Threads ----
+   The engines split independent outputs over a pool of threads; results are the same bit for bit
+   whatever the count. The default is the VORTANE_THREADS environment variable when set, else the
+   hardware's count. vortane_set_threads(n) sets it (n < 1 restores the default). */
+VORTANE_API void vortane_set_threads(int count);
+VORTANE_API int vortane_threads(void);
+
+VORTANE_END_DECLS
+
+#endif
