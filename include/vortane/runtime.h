@@ -36,6 +36,12 @@ VORTANE_API int vortane_seed_is_fixed(void);
 typedef int (*vortane_progress_handler)(void *context, double fraction);
 VORTANE_API void vortane_set_progress_handler(vortane_progress_handler handler, void *context);
 
+/* ---- Room on the host stack ----
+   When a command is refused with "Sorry, No more Stack free" before it computes, the bytes of
+   free host stack (counted from where its first output goes) that its outputs needed; 0 when the
+   last command was not refused so. A host may grow its stack by that much and call again. */
+VORTANE_API double vortane_stack_needed(void);
+
 /* ---- Threads ----
    The engines split independent outputs over a pool of threads; results are the same bit for bit
    whatever the count. The default is the VORTANE_THREADS environment variable when set, else the

@@ -18,6 +18,9 @@ struct CallState {
   // The first input whose record claims more than its variable's extent on the stack (1-based),
   // or 0: such a call is refused before any command reads it.
   int invalid_input = 0;
+  // Bytes of stack above the first input that the outputs needed when one was refused for want
+  // of stack, 0 otherwise (what vortane_stack_needed reports to the host).
+  double stack_needed = 0;
 };
 
 CallState& call_state();

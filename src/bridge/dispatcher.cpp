@@ -7,6 +7,7 @@
 #include "bridge/command_table.hpp"
 #include "bridge/host_link.hpp"
 #include "support/diagnostics.hpp"
+#include "support/progress.hpp"
 #include "vortane/bridge.h"
 #include "vortane/commands.h"
 
@@ -40,6 +41,7 @@ VORTANE_API void vortane_interf_(void) {
     return;
   }
   InterfInit();
+  vortane::progress::begin_command();
   const CallState& s = call_state();
   const CommandEntry* entry = command_entry(s.command);
   char message[128];
@@ -65,6 +67,7 @@ VORTANE_API void vortane_interf_(void) {
       InterfError(message);
     }
   }
+  vortane::progress::end_command();
   InterfDone();
 }
 

@@ -133,6 +133,7 @@ bool Outputs::fits(std::size_t values, bool is_complex) noexcept {
   if (bytes > static_cast<double>(space) || (asked && static_cast<double>(asked_bytes_) + bytes > static_cast<double>(space))) {
     refused_ = true;
     ok_ = false;
+    bridge::call_state().stack_needed = (asked ? static_cast<double>(asked_bytes_) : 0.0) + bytes + 8.0;
     cmd_.failf("%s: the outputs do not fit the host's free stack (%lld bytes)\n", cmd_.name(),
                static_cast<long long>(space));
     return false;

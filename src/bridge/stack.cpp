@@ -8,13 +8,17 @@
 //
 // Output j is written where input j began; outputs may grow past the inputs, up to one word
 // below the permanent area.
+#include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "bridge/call_state.hpp"
 #include "bridge/records.hpp"
 #include "support/diagnostics.hpp"
+#include "bridge/command_table.hpp"
 #include "bridge/host_link.hpp"
+#include "support/progress.hpp"
+#include "vortane/runtime.h"
 
 namespace vortane::bridge {
 
@@ -51,6 +55,7 @@ VORTANE_API void InterfInit(void) {
   s.command = com_[VORTANE_COM_COMMAND];
   s.pushed = 0;
   s.invalid_input = 0;
+  s.stack_needed = 0;
   const int top = top_var();
   s.next_var = top + 1 - s.n_in;
   s.args.clear();
@@ -111,6 +116,14 @@ VORTANE_API void ReturnParam(Matrix* record) {
 }
 
 VORTANE_API int InterfError(const char* message) {
+  // A command stopped through the progress handler fails with one word, whatever failure its
+  // engines then returned.
+  char interrupted[96];
+  if (vortane::progress::stopped()) {
+    const CommandEntry* entry = command_entry(call_state().command);
+    std::snprintf(interrupted, sizeof interrupted, "%s: interrupted\n", entry != nullptr ? entry->name : "vortane");
+    message = interrupted;
+  }
   if (!host_present()) {
     // A native caller without a host: the message goes to its error stream.
     vortane::diag::writef(vortane::diag::Stream::error, "ERROR IN INTERFACE ROUTINE\n%s", message ? message : "");
@@ -119,5 +132,7 @@ VORTANE_API int InterfError(const char* message) {
   Cout("ERROR IN INTERFACE ROUTINE");
   return cerro(message);
 }
+
+VORTANE_API double vortane_stack_needed(void) { return call_state().stack_needed; }
 
 }  // extern "C"

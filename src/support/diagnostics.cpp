@@ -1,4 +1,5 @@
 #include "support/diagnostics.hpp"
+#include "support/progress.hpp"
 
 #include <cstdarg>
 #include <cstdio>
@@ -13,7 +14,9 @@ Redirect current{nullptr, nullptr};
 }  // namespace
 
 void write(Stream stream, const char* text) noexcept {
-  if (text == nullptr) return;
+  // A stopped command's engines unwind with their failure lines: the command's one
+  // "interrupted" says all of it.
+  if (text == nullptr || progress::stopped()) return;
   if (current.sink != nullptr) {
     current.sink(current.context, stream, text);
     return;
