@@ -519,7 +519,6 @@ Args fn_fopen(Context& c, const Args& a, int) {
   const std::string path = string_arg(a[0], "fopen", 1);
   const std::string mode = a.size() == 2 ? string_arg(a[1], "fopen", 2) : "w";
   if (mode != "w" && mode != "a") throw LangError("fopen: the mode is 'w' (write) or 'a' (append), not '" + mode + "'");
-  check_file_writes("fopen");
   if (c.files.size() >= 64) throw LangError("fopen: 64 files are open already; fclose some");
   std::FILE* f = std::fopen(path.c_str(), mode == "w" ? "wb" : "ab");
   if (!f) throw LangError("fopen: cannot open '" + path + "': " + std::strerror(errno));
@@ -635,9 +634,36 @@ Args fn_help(Context& c, const Args& a, int) {
   return {};
 }
 
-Args fn_exit(Context&, const Args&, int) { return {}; }  // these three are handled by the evaluator
-Args fn_clear(Context&, const Args&, int) { return {}; }
-Args fn_who(Context&, const Args&, int) { return {}; }
+Args fn_exit(Context&, const Args& a, int) {
+  count(a, 0, 1, "exit");
+  throw ExitRequest{a.empty() ? 0 : static_cast<int>(whole_number(scalar_arg(a[0], "exit", 1), 0, 255, "exit: the status"))};
+}
+
+std::vector<std::string> names_of(const Args& a, const char* fn) {
+  std::vector<std::string> names;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (!a[k]->is_string() || a[k]->size() != 1)
+      throw LangError(std::string(fn) + ": argument " + std::to_string(k + 1) + " must be a name");
+    names.push_back(a[k]->strings[0]);
+  }
+  return names;
+}
+
+// clear: every variable (and function) but args; clear x y: those.
+Args fn_clear(Context& c, const Args& a, int) {
+  c.workspace->clear(names_of(a, "clear"));
+  return {};
+}
+
+// who: the variables' names, then the script's functions with ().
+Args fn_who(Context& c, const Args& a, int) {
+  if (!names_of(a, "who").empty()) throw LangError("who: takes no argument");
+  std::string text;
+  for (const auto& v : c.workspace->variable_names()) text += (text.empty() ? "" : "  ") + v;
+  for (const auto& f : c.workspace->function_names()) text += (text.empty() ? "" : "  ") + f + "()";
+  if (!text.empty()) std::fputs((text + "\n").c_str(), c.out);
+  return {};
+}
 
 const std::vector<Builtin> kBuiltins = {
     {"length", fn_length, 1, "n = length(x)", "the larger dimension of a matrix, the item count of a list, the characters of a string"},
@@ -691,17 +717,17 @@ const std::vector<Builtin> kBuiltins = {
     {"disp", fn_disp, 0, "disp(x)", "shows a value without its name (a string as plain text)"},
     {"printf", fn_printf, 0, "printf(format, ...)", "writes formatted text: %d %i %f %e %g %s %c %x with flags, width and precision; \\n, \\t; the format repeats while values remain"},
     {"fprintf", fn_fprintf, 0, "fprintf(fid, format, ...), fprintf(format, ...)", "formats as printf into a file opened with fopen (1: the output, 2: the error stream)"},
-    {"fopen", fn_fopen, 1, "fid = fopen(file, mode)", "opens a file for fprintf: mode 'w' (default) replaces it, 'a' appends to it"},
+    {"fopen", fn_fopen, 1, "fid = fopen(file, mode)", "opens a file for fprintf: mode 'w' (default) replaces it, 'a' appends to it", kWritesFiles},
     {"fclose", fn_fclose, 0, "fclose(fid)", "closes a file opened with fopen"},
     {"sprintf", fn_sprintf, 1, "s = sprintf(format, ...)", "formats as printf into a string"},
     {"num2str", fn_num2str, 1, "s = num2str(x)", "the numbers of x as text"},
     {"error", fn_error, 0, "error(message), error(format, ...)", "stops with a language error carrying the message"},
     {"load", fn_load, 1, "x = load(file), load(file, 'header', n)", "reads a numeric matrix from a text file: one row a line, values separated by commas, semicolons, tabs or blanks; lines starting with # or % and empty lines are skipped, and so is a first line that is not numeric (a header); load(file, 'header', n) skips the first n lines"},
-    {"save", fn_save, 0, "save(file, x)", "writes a real matrix as comma-separated text, one row a line, with every digit needed to read it back exactly"},
+    {"save", fn_save, 0, "save(file, x)", "writes a real matrix as comma-separated text, one row a line, with every digit needed to read it back exactly", kWritesFiles},
     {"plot", fn_plot, 0, "plot(file, x1, y1, [label1,] x2, y2, [label2,] ..., [option, value, ...])",
-     "writes an SVG line plot of the curves (y against x; plot(file, y) uses 1..n), with axes, ticks, grid and a legend of the labels; options 'title', 'xlabel', 'ylabel'. Points that are not finite, or equal to the missing-value marker 1e6, break the curve"},
-    {"mkdir", fn_mkdir, 0, "mkdir(folder)", "creates a folder and its parents (an existing one is fine)"},
-    {"help", fn_help, 0, "help, help(name)", "lists the commands and functions, or describes one: its inputs and outputs"},
+     "writes an SVG line plot of the curves (y against x; plot(file, y) uses 1..n), with axes, ticks, grid and a legend of the labels; options 'title', 'xlabel', 'ylabel'. Points that are not finite, or equal to the missing-value marker 1e6, break the curve", kWritesFiles},
+    {"mkdir", fn_mkdir, 0, "mkdir(folder)", "creates a folder and its parents (an existing one is fine)", kWritesFiles},
+    {"help", fn_help, 0, "help, help(name)", "lists the commands and functions, or describes one: its inputs and outputs", kNamesAsText},
     {"clear", fn_clear, 0, "clear, clear x y, clear('x')", "removes all variables and functions (args stays), or those named"},
     {"who", fn_who, 0, "who", "lists the variables (and the functions of the script, with ())"},
     {"exit", fn_exit, 0, "exit, exit(status)", "ends the session or script with this exit status (default 0)"},
