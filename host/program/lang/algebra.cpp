@@ -48,7 +48,9 @@ std::vector<std::size_t> positions(const IndexArg& a, std::size_t extent, const 
 }
 
 // Elementwise operation of two numeric values: same size, or one of them a scalar.
-Ref elementwise(const Value& a, const Value& b, const std::string& op, const std::function<double(double, double)>& f) {
+// logical: the result is a mask (comparisons, !, &, |).
+Ref elementwise(const Value& a, const Value& b, const std::string& op, const std::function<double(double, double)>& f,
+                bool logical = false) {
   if (!a.is_numeric() || !b.is_numeric())
     throw LangError("operator " + op + " needs numeric operands, not a " + kind_name(a) + " and a " + kind_name(b));
   if (a.complex || b.complex) throw LangError("operator " + op + " does not work on complex values");
@@ -58,7 +60,7 @@ Ref elementwise(const Value& a, const Value& b, const std::string& op, const std
   const Value& shape = (as && !bs) ? b : a;
   std::vector<double> out(shape.size());
   for (std::size_t k = 0; k < out.size(); ++k) out[k] = f(a.re[as ? 0 : k], b.re[bs ? 0 : k]);
-  return make_matrix(shape.rows, shape.cols, std::move(out));
+  return logical ? make_logical(shape.rows, shape.cols, std::move(out)) : make_matrix(shape.rows, shape.cols, std::move(out));
 }
 
 using Complex = std::complex<double>;
@@ -80,7 +82,7 @@ Ref elementwise_complex(const Value& a, const Value& b, const std::string& op, c
     re[k] = z.real();
     im[k] = z.imag();
   }
-  if (real_result) return make_matrix(shape.rows, shape.cols, std::move(re));
+  if (real_result) return make_logical(shape.rows, shape.cols, std::move(re));
   return std::make_shared<Value>(Value::complex_matrix(shape.rows, shape.cols, std::move(re), std::move(im)));
 }
 
@@ -124,6 +126,11 @@ std::vector<std::size_t> assignment_positions(const IndexArg& a, std::size_t siz
     top = std::max(top, at.back() + 1);
   }
   return at;
+}
+
+// Whether a mask that takes these values stays a mask.
+bool zeros_and_ones(const Value& v) {
+  return v.logical || std::all_of(v.re.begin(), v.re.end(), [](double x) { return x == 0 || x == 1; });
 }
 
 void check_count(const Value& rhs, std::size_t places) {
@@ -193,6 +200,8 @@ Ref concatenate(const std::vector<std::vector<Ref>>& rows) {
     Value out;
     out.rows = parts[0]->rows;
     bool complex = false;
+    // Masks side by side make a mask.
+    out.logical = std::all_of(parts.begin(), parts.end(), [](const Value* p) { return p->logical; });
     for (const Value* p : parts) {
       if (!p->is_numeric()) throw LangError("a " + kind_name(*p) + " cannot be an element of a matrix");
       if (p->rows != out.rows)
@@ -223,6 +232,7 @@ Ref concatenate(const std::vector<std::vector<Ref>>& rows) {
   }
   Value out;
   out.cols = built[0].cols;
+  out.logical = std::all_of(built.begin(), built.end(), [](const Value& b) { return b.logical; });
   bool complex = false;
   for (const auto& b : built) {
     if (!b.is_numeric()) throw LangError("rows of strings and numbers cannot be stacked");
@@ -282,8 +292,9 @@ Ref index_value(const Value& v, const std::vector<IndexArg>& idx, bool brace) {
   if (idx.size() == 1) {
     at = positions(idx[0], v.size(), "the number of elements", v);
     const int n = static_cast<int>(at.size());
-    // A column gives a column; anything else a row (x(:) gives a column).
-    if (idx[0].all || (v.cols == 1 && v.rows != 1)) rows = n, cols = 1;
+    // A column gives a column; anything else a row (x(:) gives a column, and so does a mask
+    // of a matrix).
+    if (idx[0].all || (v.cols == 1 && v.rows != 1) || (idx[0].mask && v.rows != 1)) rows = n, cols = 1;
     else rows = 1, cols = n;
   } else if (idx.size() == 2) {
     const auto is = positions(idx[0], static_cast<std::size_t>(v.rows), "the number of rows", v);
@@ -304,6 +315,7 @@ Ref index_value(const Value& v, const std::vector<IndexArg>& idx, bool brace) {
   out.rows = rows;
   out.cols = cols;
   out.complex = v.complex;
+  out.logical = v.logical;
   out.re.reserve(at.size());
   for (std::size_t k : at) out.re.push_back(v.re[k]);
   if (v.complex)
@@ -345,6 +357,7 @@ void assign_into(Value& v, const std::vector<IndexArg>& idx, const Value& rhs, b
       else v.rows = 1, v.cols = static_cast<int>(top);
     }
     for (std::size_t k = 0; k < at.size(); ++k) v.re[at[k]] = rhs.re[rhs.size() == 1 ? 0 : k];
+    v.logical = v.logical && zeros_and_ones(rhs);
     return;
   }
   if (idx.size() != 2) throw LangError("a matrix takes one or two indices");
@@ -374,6 +387,7 @@ void assign_into(Value& v, const std::vector<IndexArg>& idx, const Value& rhs, b
   std::size_t k = 0;
   for (std::size_t j : js)
     for (std::size_t i : is) v.re[i + rows * j] = rhs.re[rhs.size() == 1 ? 0 : k++];
+  v.logical = v.logical && zeros_and_ones(rhs);
 }
 
 // x(i) = [], x(i, :) = [], x(:, j) = []: removes elements, rows or columns (items of a list).
@@ -418,7 +432,7 @@ void delete_from(Value& v, const std::vector<IndexArg>& idx) {
 
 Ref unary_operation(const std::string& op, const Ref& a) {
   if (!a->is_numeric()) throw LangError("operator " + op + " needs a numeric operand, not a " + kind_name(*a));
-  if (op == "+") return a;
+  if (op == "+") return a->logical ? make_matrix(a->rows, a->cols, a->re) : a;
   if (op == "-") {
     if (a->complex) {
       Value v = *a;
@@ -428,13 +442,13 @@ Ref unary_operation(const std::string& op, const Ref& a) {
     }
     return elementwise(*a, Value::scalar(0), "-", [](double x, double) { return -x; });
   }
-  return elementwise(*a, Value::scalar(0), "!", [](double x, double) { return x == 0 ? 1.0 : 0.0; });
+  return elementwise(*a, Value::scalar(0), "!", [](double x, double) { return x == 0 ? 1.0 : 0.0; }, true);
 }
 
 Ref binary_operation(const std::string& op, const Ref& a, const Ref& b) {
   if ((op == "==" || op == "~=") && (a->is_string() || b->is_string())) {
     const bool same = a->is_string() && b->is_string() && a->strings == b->strings;
-    return make_scalar((op == "==") == same ? 1 : 0);
+    return make_logical(1, 1, {(op == "==") == same ? 1.0 : 0.0});
   }
   const bool scalar_side = a->size() == 1 || b->size() == 1;
   if (a->complex || b->complex) return complex_binary(op, *a, *b, scalar_side);
@@ -446,14 +460,14 @@ Ref binary_operation(const std::string& op, const Ref& a, const Ref& b) {
   if (op == "/") throw LangError("operator / needs a scalar divisor; use ./ for elementwise division");
   if (op == ".^" || (op == "^" && scalar_side)) return elementwise(*a, *b, op, [](double x, double y) { return std::pow(x, y); });
   if (op == "^") throw LangError("operator ^ needs a scalar operand; use .^ for elementwise powers");
-  if (op == "==") return elementwise(*a, *b, op, [](double x, double y) { return x == y ? 1.0 : 0.0; });
-  if (op == "~=") return elementwise(*a, *b, op, [](double x, double y) { return x != y ? 1.0 : 0.0; });
-  if (op == "<") return elementwise(*a, *b, op, [](double x, double y) { return x < y ? 1.0 : 0.0; });
-  if (op == "<=") return elementwise(*a, *b, op, [](double x, double y) { return x <= y ? 1.0 : 0.0; });
-  if (op == ">") return elementwise(*a, *b, op, [](double x, double y) { return x > y ? 1.0 : 0.0; });
-  if (op == ">=") return elementwise(*a, *b, op, [](double x, double y) { return x >= y ? 1.0 : 0.0; });
-  if (op == "&") return elementwise(*a, *b, op, [](double x, double y) { return x != 0 && y != 0 ? 1.0 : 0.0; });
-  if (op == "|") return elementwise(*a, *b, op, [](double x, double y) { return x != 0 || y != 0 ? 1.0 : 0.0; });
+  if (op == "==") return elementwise(*a, *b, op, [](double x, double y) { return x == y ? 1.0 : 0.0; }, true);
+  if (op == "~=") return elementwise(*a, *b, op, [](double x, double y) { return x != y ? 1.0 : 0.0; }, true);
+  if (op == "<") return elementwise(*a, *b, op, [](double x, double y) { return x < y ? 1.0 : 0.0; }, true);
+  if (op == "<=") return elementwise(*a, *b, op, [](double x, double y) { return x <= y ? 1.0 : 0.0; }, true);
+  if (op == ">") return elementwise(*a, *b, op, [](double x, double y) { return x > y ? 1.0 : 0.0; }, true);
+  if (op == ">=") return elementwise(*a, *b, op, [](double x, double y) { return x >= y ? 1.0 : 0.0; }, true);
+  if (op == "&") return elementwise(*a, *b, op, [](double x, double y) { return x != 0 && y != 0 ? 1.0 : 0.0; }, true);
+  if (op == "|") return elementwise(*a, *b, op, [](double x, double y) { return x != 0 || y != 0 ? 1.0 : 0.0; }, true);
   throw LangError("unknown operator " + op);
 }
 

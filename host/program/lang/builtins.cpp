@@ -53,8 +53,22 @@ ELEMENTWISE(atan, std::atan(x))
 ELEMENTWISE(floor, std::floor(x))
 ELEMENTWISE(ceil, std::ceil(x))
 ELEMENTWISE(round, std::round(x))
-ELEMENTWISE(isnan, std::isnan(x) ? 1.0 : 0.0)
-ELEMENTWISE(isfinite, std::isfinite(x) ? 1.0 : 0.0)
+
+// A mask of where f holds.
+Ref test(const Ref& v, const char* fn, bool (*f)(double)) {
+  const Value& m = real_arg(v, fn, 1);
+  std::vector<double> out(m.size());
+  for (std::size_t k = 0; k < m.size(); ++k) out[k] = f(m.re[k]) ? 1.0 : 0.0;
+  return make_logical(m.rows, m.cols, std::move(out));
+}
+Args fn_isnan(Context&, const Args& a, int) {
+  count(a, 1, 1, "isnan");
+  return one(test(a[0], "isnan", [](double x) { return std::isnan(x); }));
+}
+Args fn_isfinite(Context&, const Args& a, int) {
+  count(a, 1, 1, "isfinite");
+  return one(test(a[0], "isfinite", [](double x) { return std::isfinite(x); }));
+}
 
 Args fn_abs(Context&, const Args& a, int) {
   count(a, 1, 1, "abs");
@@ -134,8 +148,13 @@ Args reduce(const Args& a, const char* fn, double start, double (*f)(double, dou
 Args fn_sum(Context&, const Args& a, int) { return reduce(a, "sum", 0, [](double s, double x) { return s + x; }, false); }
 Args fn_mean(Context&, const Args& a, int) { return reduce(a, "mean", 0, [](double s, double x) { return s + x; }, true); }
 Args fn_prod(Context&, const Args& a, int) { return reduce(a, "prod", 1, [](double s, double x) { return s * x; }, false); }
-Args fn_any(Context&, const Args& a, int) { return reduce(a, "any", 0, [](double s, double x) { return (s != 0 || x != 0) ? 1.0 : 0.0; }, false); }
-Args fn_all(Context&, const Args& a, int) { return reduce(a, "all", 1, [](double s, double x) { return (s != 0 && x != 0) ? 1.0 : 0.0; }, false); }
+// any and all give masks (their results are new: nobody else holds them).
+Args mask_of(Args r) {
+  const_cast<Value&>(*r[0]).logical = true;
+  return r;
+}
+Args fn_any(Context&, const Args& a, int) { return mask_of(reduce(a, "any", 0, [](double s, double x) { return (s != 0 || x != 0) ? 1.0 : 0.0; }, false)); }
+Args fn_all(Context&, const Args& a, int) { return mask_of(reduce(a, "all", 1, [](double s, double x) { return (s != 0 && x != 0) ? 1.0 : 0.0; }, false)); }
 
 // f of two real matrices elementwise: the same size, or one of them a scalar.
 template <class F>
@@ -263,8 +282,8 @@ Args random_matrix(Context& c, const Args& a, const char* fn, bool normal) {
 Args fn_rand(Context& c, const Args& a, int) { return random_matrix(c, a, "rand", false); }
 Args fn_randn(Context& c, const Args& a, int) { return random_matrix(c, a, "randn", true); }
 
-Args fn_true(Context&, const Args& a, int) { count(a, 0, 0, "true"); return one(make_scalar(1)); }
-Args fn_false(Context&, const Args& a, int) { count(a, 0, 0, "false"); return one(make_scalar(0)); }
+Args fn_true(Context&, const Args& a, int) { count(a, 0, 0, "true"); return one(make_logical(1, 1, {1.0})); }
+Args fn_false(Context&, const Args& a, int) { count(a, 0, 0, "false"); return one(make_logical(1, 1, {0.0})); }
 
 // Along a vector, or down each column of a matrix: the lanes' elements in order.
 template <class F>

@@ -212,9 +212,9 @@ struct Interpreter::Impl : Workspace {
         const std::string& op = e.text;
         if (op == "&&" || op == "||") {
           const bool left = truth(*eval(*e.args[0]));
-          if (op == "&&" && !left) return make_scalar(0);
-          if (op == "||" && left) return make_scalar(1);
-          return make_scalar(truth(*eval(*e.args[1])) ? 1 : 0);
+          if (op == "&&" && !left) return make_logical(1, 1, {0.0});
+          if (op == "||" && left) return make_logical(1, 1, {1.0});
+          return make_logical(1, 1, {truth(*eval(*e.args[1])) ? 1.0 : 0.0});
         }
         Ref a = eval(*e.args[0]);
         Ref b = eval(*e.args[1]);
@@ -248,6 +248,24 @@ struct Interpreter::Impl : Workspace {
     }
   }
 
+  // The positions a mask selects along dimension dim of base (of `count` indices), where it
+  // has the size of that dimension (or, as the only index, of the whole value).
+  static std::vector<double> selected(const Value& mask, const Value& base, std::size_t dim, std::size_t count, int line) {
+    const bool linear = count == 1 || base.is_list();
+    const std::size_t extent = linear ? element_count(base) : static_cast<std::size_t>(dim == 0 ? base.rows : base.cols);
+    if (mask.size() != extent) {
+      const std::string what = base.is_list() ? "the " + dims(base) + " items"
+                               : linear       ? "the " + dims(base) + " " + kind_name(base)
+                                      : std::string("the ") + std::to_string(extent) + (dim == 0 ? " rows" : " columns") +
+                                            " of the " + dims(base) + " " + kind_name(base);
+      throw LangError("a " + dims(mask) + " logical index does not fit " + what, line);
+    }
+    std::vector<double> at;
+    for (std::size_t k = 0; k < mask.size(); ++k)
+      if (mask.re[k] != 0) at.push_back(static_cast<double>(k + 1));
+    return at;
+  }
+
   std::vector<IndexArg> index_args(const std::vector<ExprP>& args, std::size_t from, const Value& base) {
     std::vector<IndexArg> out;
     const std::size_t count = args.size() - from;
@@ -266,7 +284,8 @@ struct Interpreter::Impl : Workspace {
         }
         ends.pop_back();
         if (!is_real_matrix(*v)) throw LangError("an index must be a real number or vector, not a " + kind_name(*v), args[k]->line);
-        a.at = v->re;
+        a.mask = v->logical && count <= 2;
+        a.at = a.mask ? selected(*v, base, k - from, count, args[k]->line) : v->re;
       }
       out.push_back(std::move(a));
     }
@@ -472,7 +491,7 @@ struct Interpreter::Impl : Workspace {
           Ref& slot = vars[s.var];
           if (!r.is_list() && r.rows == 1 && !r.complex && r.is_numeric()) {
             // The loop variable, a scalar nobody else holds, takes the next value in place.
-            if (slot && slot.use_count() == 1 && is_real_matrix(*slot) && slot->size() == 1) {
+            if (slot && slot.use_count() == 1 && is_real_matrix(*slot) && !slot->logical && slot->size() == 1) {
               const_cast<Value&>(*slot).re[0] = r.re[k];
             } else {
               slot = make_scalar(r.re[k]);

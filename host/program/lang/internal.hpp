@@ -46,6 +46,7 @@ Ref make_matrix(int rows, int cols, std::vector<double> column_major);
 Ref make_scalar(double x);
 Ref make_string(std::string text);
 Ref make_list(std::vector<Value> items);
+Ref make_logical(int rows, int cols, std::vector<double> column_major);  // of 0s and 1s
 std::string dims(const Value& v);
 std::string kind_name(const Value& v);
 std::size_t element_count(const Value& v);  // elements of a matrix, items of a list
@@ -60,6 +61,7 @@ bool truth(const Value& v);
 struct IndexArg {
   bool all = false;
   std::vector<double> at;
+  bool mask = false;  // the positions are where a mask is 1
 };
 Ref unary_operation(const std::string& op, const Ref& a);               // + - !
 Ref binary_operation(const std::string& op, const Ref& a, const Ref& b);  // all but && and ||
