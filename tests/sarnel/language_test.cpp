@@ -193,6 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"x = [1 2 3 4]; x(x(1:3) > 1)", "a 1x3 logical index does not fit the 1x4 real matrix"},
                       ErrorCase{"M = ones(2, 3); M([true false true], 1) = 5", "a 1x3 logical index does not fit the 2 rows of the 2x3 real matrix"},
                       ErrorCase{"x = 1:3; x([true false]) = []", "a 1x2 logical index does not fit the 1x3 real matrix"},
+                      ErrorCase{"x = cwt(1:64, [], 2, 4)", "cwt: the command has no default for position 2"},
                       ErrorCase{"l = {1, 2}; l(true)", "a 1x1 logical index does not fit the list of 2 items"}));
 
 TEST(Errors, DeepNestingIsRefusedNotACrash) {

@@ -201,11 +201,11 @@ Args fn_max(Context&, const Args& a, int nout) { return extreme(a, nout, "max", 
 Args fn_min(Context&, const Args& a, int nout) { return extreme(a, nout, "min", false); }
 
 // A size argument: a whole number >= 0 (the element cap is checked on the whole shape).
-double dimension(const Ref& v, const char* fn, int position) {
-  const double d = scalar_arg(v, fn, position);
+double dimension(double d, const char* fn) {
   if (!(d >= 0) || d != std::floor(d)) throw LangError(std::string(fn) + ": sizes must be whole numbers >= 0");
   return d;
 }
+double dimension(const Ref& v, const char* fn, int position) { return dimension(scalar_arg(v, fn, position), fn); }
 
 // Rows and columns of a shape, within the elements a value may hold.
 void check_shape(double r, double c, const char* fn) {
@@ -214,8 +214,14 @@ void check_shape(double r, double c, const char* fn) {
                     format_number(kMaxElements) + " elements a value may hold");
 }
 
-// The shape of zeros(n), zeros(r, c) and the like.
+// zeros(n), zeros(r, c) and the like, or zeros(size(x)): a shape given as [r c].
 std::pair<int, int> shape_args(const Args& a, std::size_t from, const char* fn) {
+  if (a.size() == from + 1 && is_real_matrix(*a[from]) && a[from]->size() == 2) {
+    const Value& s = *a[from];
+    const double r = dimension(s.re[0], fn), c = dimension(s.re[1], fn);
+    check_shape(r, c, fn);
+    return {static_cast<int>(r), static_cast<int>(c)};
+  }
   const double r = a.size() > from ? dimension(a[from], fn, static_cast<int>(from) + 1) : 1;
   const double c = a.size() > from + 1 ? dimension(a[from + 1], fn, static_cast<int>(from) + 2) : a.size() > from ? r : 1;
   check_shape(r, c, fn);
@@ -721,13 +727,13 @@ const std::vector<Builtin> kBuiltins = {
     {"mod", fn_mod, 1, "m = mod(a, b)", "a - floor(a ./ b) .* b, elementwise: the sign of b; mod(a, 0) is a"},
     {"reshape", fn_reshape, 1, "y = reshape(x, r, c), reshape(x, [r c])", "the elements of x, in their column order, as an r x c matrix"},
     {"eye", fn_eye, 1, "I = eye(n), I = eye(r, c)", "identity matrix"},
-    {"rand", fn_rand, 1, "x = rand, rand(n), rand(r, c), rand('seed', s)",
+    {"rand", fn_rand, 1, "x = rand, rand(n), rand(r, c), rand(size(x)), rand('seed', s)",
      "uniform draws in [0, 1) from the library's own generator (15-bit: 32768 levels), which rand('seed', s) seeds for rand, randn and the library's random commands alike"},
-    {"randn", fn_randn, 1, "x = randn, randn(n), randn(r, c), randn('seed', s)", "standard normal draws from the library's generator (see rand)"},
+    {"randn", fn_randn, 1, "x = randn, randn(n), randn(r, c), randn(size(x)), randn('seed', s)", "standard normal draws from the library's generator (see rand)"},
     {"true", fn_true, 1, "true", "1"},
     {"false", fn_false, 1, "false", "0"},
-    {"zeros", fn_zeros, 1, "z = zeros(n), z = zeros(r, c)", "a matrix of zeros"},
-    {"ones", fn_ones, 1, "z = ones(n), z = ones(r, c)", "a matrix of ones"},
+    {"zeros", fn_zeros, 1, "z = zeros(n), z = zeros(r, c), z = zeros(size(x))", "a matrix of zeros"},
+    {"ones", fn_ones, 1, "z = ones(n), z = ones(r, c), z = ones(size(x))", "a matrix of ones"},
     {"linspace", fn_linspace, 1, "x = linspace(a, b, n)", "n points (default 100) evenly spaced from a to b, as a row"},
     {"logspace", fn_logspace, 1, "x = logspace(a, b, n)", "n points (default 50) from 10^a to 10^b, evenly spaced in logarithm, as a row"},
     {"pi", fn_pi, 1, "pi", "the constant 3.14159..."},

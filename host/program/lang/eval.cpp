@@ -151,9 +151,15 @@ struct Interpreter::Impl : Workspace {
       if (!is_function(name)) throw LangError("unknown variable or function '" + name + "'", e.line);
       std::vector<Ref> args;
       const Builtin* b = functions.count(name) ? nullptr : find_builtin(name);
+      const bool command = !b && !functions.count(name);
       for (std::size_t k = 1; k < e.args.size(); ++k) {
         const Expr& a = *e.args[k];
         if (a.kind == EK::Colon) throw LangError("':' is not an argument of " + name, e.line);
+        // A command's optional inputs are the trailing ones: [] does not stand for a default.
+        if (command && a.kind == EK::Matrix && (a.rows.empty() || (a.rows.size() == 1 && a.rows[0].empty())))
+          throw LangError(name + ": the command has no default for position " + std::to_string(k) +
+                              " ([] is not a placeholder); give a value there, or leave out the inputs from there on",
+                          e.line);
         // help(bbch) names the command itself.
         if (b && (b->traits & kNamesAsText) && a.kind == EK::Ident && !lookup(a.text)) args.push_back(make_string(a.text));
         else args.push_back(eval(a));
