@@ -56,7 +56,18 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"x = (1:3)'; disp(size(x([1 3])))", "   2   1\n"},  // a column indexed stays a column
                       Case{"x = []; x(3) = 7; disp(x)", "   0   0   7\n"},    // assignment grows a row
                       Case{"x = [1 2; 3 4]; x(2, :) = 0; x(3, 3) = 9; disp(x)", "   1   2   0\n   0   0   0\n   0   0   9\n"},
-                      Case{"l = {}; l{2} = 'b'; disp(length(l)); disp(l{2})", "2\nb\n"}));
+                      Case{"l = {}; l{2} = 'b'; disp(length(l)); disp(l{2})", "2\nb\n"},
+                      // A mask (comparisons, !, ~, &, |, isfinite, isnan, true, false) selects where it is 1.
+                      Case{"x = [10 20 30]; disp(x(isfinite([1 1 0/0]))); disp(x(~isnan([0/0 1 1])))", "   10   20\n   20   30\n"},
+                      Case{"x = [-1 2 -3]; x(x < 0) = 0; disp(x)", "   0   2   0\n"},
+                      Case{"f = [1 2 3]; g = [1 0/0 1]; ok = !isnan(g); disp(f(ok) - g(ok))", "   0   2\n"},
+                      Case{"x = 1:5; x(x > 1 & x < 5) = []; disp(x); x(x == 1 | false) = []; disp(x)", "   1   5\n5\n"},
+                      Case{"M = [1 2; 3 4]; disp(M(M > 1)'); disp(M([true false], :)); disp(M(:, [false true])')", "   3   2   4\n   1   2\n   2   4\n"},
+                      Case{"l = {1, 'a', 3}; disp(length(l([true false true]))); l([false true false]) = []; disp(l{2})", "2\n3\n"},
+                      Case{"x = [5 6 7]; t = x > 5; t(1) = 1; disp(x(t)); disp(x([t(1:2) false]))", "   5   6   7\n   5   6\n"},
+                      // Arithmetic on masks gives numbers, read as positions again.
+                      Case{"x = [5 6 7]; n = (x > 5) + 1; disp(x(n)); disp(x(+(x > 6) + 2)); k = true; for k = [1 3], end; disp(x(k))",
+                           "   5   6   6\n   6   6   7\n7\n"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Operators, Values,
@@ -178,7 +189,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"x = f(1)\nfunction y = f(n)\n  y = f(n + 1);\nend", "f: calls nested more than 256 deep"},
                       ErrorCase{"if 1\nfunction f()\nend\nend", "a function is defined only at the top level"},
                       ErrorCase{"m = [1 2; 3 4]; m(1, 1) = []", "deleting from a matrix needs ':' as one of its two indices"},
-                      ErrorCase{"x = 1 + 2i; x(1) = 3", "indexed assignment works on real matrices only"}));
+                      ErrorCase{"x = 1 + 2i; x(1) = 3", "indexed assignment works on real matrices only"},
+                      ErrorCase{"x = [1 2 3 4]; x(x(1:3) > 1)", "a 1x3 logical index does not fit the 1x4 real matrix"},
+                      ErrorCase{"M = ones(2, 3); M([true false true], 1) = 5", "a 1x3 logical index does not fit the 2 rows of the 2x3 real matrix"},
+                      ErrorCase{"x = 1:3; x([true false]) = []", "a 1x2 logical index does not fit the 1x3 real matrix"},
+                      ErrorCase{"x = cwt(1:64, [], 2, 4)", "cwt: the command has no default for position 2"},
+                      ErrorCase{"l = {1, 2}; l(true)", "a 1x1 logical index does not fit the list of 2 items"}));
 
 TEST(Errors, DeepNestingIsRefusedNotACrash) {
   const std::string parens = "x = " + std::string(5000, '(') + "1" + std::string(5000, ')');

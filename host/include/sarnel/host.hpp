@@ -24,6 +24,9 @@ struct SARNEL_API Value {
   int rows = 0;
   int cols = 0;
   bool complex = false;
+  // Numeric, real: 0s and 1s that select where they are 1 when they index (a comparison's
+  // result, say). The stack holds them as any real matrix.
+  bool logical = false;
   std::vector<double> re;             // Numeric: rows*cols real parts, column-major
   std::vector<double> im;             // Numeric, complex only
   std::vector<std::string> strings;   // String: rows*cols strings, column-major

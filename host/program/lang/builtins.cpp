@@ -53,8 +53,22 @@ ELEMENTWISE(atan, std::atan(x))
 ELEMENTWISE(floor, std::floor(x))
 ELEMENTWISE(ceil, std::ceil(x))
 ELEMENTWISE(round, std::round(x))
-ELEMENTWISE(isnan, std::isnan(x) ? 1.0 : 0.0)
-ELEMENTWISE(isfinite, std::isfinite(x) ? 1.0 : 0.0)
+
+// A mask of where f holds.
+Ref test(const Ref& v, const char* fn, bool (*f)(double)) {
+  const Value& m = real_arg(v, fn, 1);
+  std::vector<double> out(m.size());
+  for (std::size_t k = 0; k < m.size(); ++k) out[k] = f(m.re[k]) ? 1.0 : 0.0;
+  return make_logical(m.rows, m.cols, std::move(out));
+}
+Args fn_isnan(Context&, const Args& a, int) {
+  count(a, 1, 1, "isnan");
+  return one(test(a[0], "isnan", [](double x) { return std::isnan(x); }));
+}
+Args fn_isfinite(Context&, const Args& a, int) {
+  count(a, 1, 1, "isfinite");
+  return one(test(a[0], "isfinite", [](double x) { return std::isfinite(x); }));
+}
 
 Args fn_abs(Context&, const Args& a, int) {
   count(a, 1, 1, "abs");
@@ -134,8 +148,13 @@ Args reduce(const Args& a, const char* fn, double start, double (*f)(double, dou
 Args fn_sum(Context&, const Args& a, int) { return reduce(a, "sum", 0, [](double s, double x) { return s + x; }, false); }
 Args fn_mean(Context&, const Args& a, int) { return reduce(a, "mean", 0, [](double s, double x) { return s + x; }, true); }
 Args fn_prod(Context&, const Args& a, int) { return reduce(a, "prod", 1, [](double s, double x) { return s * x; }, false); }
-Args fn_any(Context&, const Args& a, int) { return reduce(a, "any", 0, [](double s, double x) { return (s != 0 || x != 0) ? 1.0 : 0.0; }, false); }
-Args fn_all(Context&, const Args& a, int) { return reduce(a, "all", 1, [](double s, double x) { return (s != 0 && x != 0) ? 1.0 : 0.0; }, false); }
+// any and all give masks (their results are new: nobody else holds them).
+Args mask_of(Args r) {
+  const_cast<Value&>(*r[0]).logical = true;
+  return r;
+}
+Args fn_any(Context&, const Args& a, int) { return mask_of(reduce(a, "any", 0, [](double s, double x) { return (s != 0 || x != 0) ? 1.0 : 0.0; }, false)); }
+Args fn_all(Context&, const Args& a, int) { return mask_of(reduce(a, "all", 1, [](double s, double x) { return (s != 0 && x != 0) ? 1.0 : 0.0; }, false)); }
 
 // f of two real matrices elementwise: the same size, or one of them a scalar.
 template <class F>
@@ -182,11 +201,11 @@ Args fn_max(Context&, const Args& a, int nout) { return extreme(a, nout, "max", 
 Args fn_min(Context&, const Args& a, int nout) { return extreme(a, nout, "min", false); }
 
 // A size argument: a whole number >= 0 (the element cap is checked on the whole shape).
-double dimension(const Ref& v, const char* fn, int position) {
-  const double d = scalar_arg(v, fn, position);
+double dimension(double d, const char* fn) {
   if (!(d >= 0) || d != std::floor(d)) throw LangError(std::string(fn) + ": sizes must be whole numbers >= 0");
   return d;
 }
+double dimension(const Ref& v, const char* fn, int position) { return dimension(scalar_arg(v, fn, position), fn); }
 
 // Rows and columns of a shape, within the elements a value may hold.
 void check_shape(double r, double c, const char* fn) {
@@ -195,8 +214,14 @@ void check_shape(double r, double c, const char* fn) {
                     format_number(kMaxElements) + " elements a value may hold");
 }
 
-// The shape of zeros(n), zeros(r, c) and the like.
+// zeros(n), zeros(r, c) and the like, or zeros(size(x)): a shape given as [r c].
 std::pair<int, int> shape_args(const Args& a, std::size_t from, const char* fn) {
+  if (a.size() == from + 1 && is_real_matrix(*a[from]) && a[from]->size() == 2) {
+    const Value& s = *a[from];
+    const double r = dimension(s.re[0], fn), c = dimension(s.re[1], fn);
+    check_shape(r, c, fn);
+    return {static_cast<int>(r), static_cast<int>(c)};
+  }
   const double r = a.size() > from ? dimension(a[from], fn, static_cast<int>(from) + 1) : 1;
   const double c = a.size() > from + 1 ? dimension(a[from + 1], fn, static_cast<int>(from) + 2) : a.size() > from ? r : 1;
   check_shape(r, c, fn);
@@ -263,8 +288,8 @@ Args random_matrix(Context& c, const Args& a, const char* fn, bool normal) {
 Args fn_rand(Context& c, const Args& a, int) { return random_matrix(c, a, "rand", false); }
 Args fn_randn(Context& c, const Args& a, int) { return random_matrix(c, a, "randn", true); }
 
-Args fn_true(Context&, const Args& a, int) { count(a, 0, 0, "true"); return one(make_scalar(1)); }
-Args fn_false(Context&, const Args& a, int) { count(a, 0, 0, "false"); return one(make_scalar(0)); }
+Args fn_true(Context&, const Args& a, int) { count(a, 0, 0, "true"); return one(make_logical(1, 1, {1.0})); }
+Args fn_false(Context&, const Args& a, int) { count(a, 0, 0, "false"); return one(make_logical(1, 1, {0.0})); }
 
 // Along a vector, or down each column of a matrix: the lanes' elements in order.
 template <class F>
@@ -519,7 +544,6 @@ Args fn_fopen(Context& c, const Args& a, int) {
   const std::string path = string_arg(a[0], "fopen", 1);
   const std::string mode = a.size() == 2 ? string_arg(a[1], "fopen", 2) : "w";
   if (mode != "w" && mode != "a") throw LangError("fopen: the mode is 'w' (write) or 'a' (append), not '" + mode + "'");
-  check_file_writes("fopen");
   if (c.files.size() >= 64) throw LangError("fopen: 64 files are open already; fclose some");
   std::FILE* f = std::fopen(path.c_str(), mode == "w" ? "wb" : "ab");
   if (!f) throw LangError("fopen: cannot open '" + path + "': " + std::strerror(errno));
@@ -635,9 +659,36 @@ Args fn_help(Context& c, const Args& a, int) {
   return {};
 }
 
-Args fn_exit(Context&, const Args&, int) { return {}; }  // these three are handled by the evaluator
-Args fn_clear(Context&, const Args&, int) { return {}; }
-Args fn_who(Context&, const Args&, int) { return {}; }
+Args fn_exit(Context&, const Args& a, int) {
+  count(a, 0, 1, "exit");
+  throw ExitRequest{a.empty() ? 0 : static_cast<int>(whole_number(scalar_arg(a[0], "exit", 1), 0, 255, "exit: the status"))};
+}
+
+std::vector<std::string> names_of(const Args& a, const char* fn) {
+  std::vector<std::string> names;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (!a[k]->is_string() || a[k]->size() != 1)
+      throw LangError(std::string(fn) + ": argument " + std::to_string(k + 1) + " must be a name");
+    names.push_back(a[k]->strings[0]);
+  }
+  return names;
+}
+
+// clear: every variable (and function) but args; clear x y: those.
+Args fn_clear(Context& c, const Args& a, int) {
+  c.workspace->clear(names_of(a, "clear"));
+  return {};
+}
+
+// who: the variables' names, then the script's functions with ().
+Args fn_who(Context& c, const Args& a, int) {
+  if (!names_of(a, "who").empty()) throw LangError("who: takes no argument");
+  std::string text;
+  for (const auto& v : c.workspace->variable_names()) text += (text.empty() ? "" : "  ") + v;
+  for (const auto& f : c.workspace->function_names()) text += (text.empty() ? "" : "  ") + f + "()";
+  if (!text.empty()) std::fputs((text + "\n").c_str(), c.out);
+  return {};
+}
 
 const std::vector<Builtin> kBuiltins = {
     {"length", fn_length, 1, "n = length(x)", "the larger dimension of a matrix, the item count of a list, the characters of a string"},
@@ -676,13 +727,13 @@ const std::vector<Builtin> kBuiltins = {
     {"mod", fn_mod, 1, "m = mod(a, b)", "a - floor(a ./ b) .* b, elementwise: the sign of b; mod(a, 0) is a"},
     {"reshape", fn_reshape, 1, "y = reshape(x, r, c), reshape(x, [r c])", "the elements of x, in their column order, as an r x c matrix"},
     {"eye", fn_eye, 1, "I = eye(n), I = eye(r, c)", "identity matrix"},
-    {"rand", fn_rand, 1, "x = rand, rand(n), rand(r, c), rand('seed', s)",
+    {"rand", fn_rand, 1, "x = rand, rand(n), rand(r, c), rand(size(x)), rand('seed', s)",
      "uniform draws in [0, 1) from the library's own generator (15-bit: 32768 levels), which rand('seed', s) seeds for rand, randn and the library's random commands alike"},
-    {"randn", fn_randn, 1, "x = randn, randn(n), randn(r, c), randn('seed', s)", "standard normal draws from the library's generator (see rand)"},
+    {"randn", fn_randn, 1, "x = randn, randn(n), randn(r, c), randn(size(x)), randn('seed', s)", "standard normal draws from the library's generator (see rand)"},
     {"true", fn_true, 1, "true", "1"},
     {"false", fn_false, 1, "false", "0"},
-    {"zeros", fn_zeros, 1, "z = zeros(n), z = zeros(r, c)", "a matrix of zeros"},
-    {"ones", fn_ones, 1, "z = ones(n), z = ones(r, c)", "a matrix of ones"},
+    {"zeros", fn_zeros, 1, "z = zeros(n), z = zeros(r, c), z = zeros(size(x))", "a matrix of zeros"},
+    {"ones", fn_ones, 1, "z = ones(n), z = ones(r, c), z = ones(size(x))", "a matrix of ones"},
     {"linspace", fn_linspace, 1, "x = linspace(a, b, n)", "n points (default 100) evenly spaced from a to b, as a row"},
     {"logspace", fn_logspace, 1, "x = logspace(a, b, n)", "n points (default 50) from 10^a to 10^b, evenly spaced in logarithm, as a row"},
     {"pi", fn_pi, 1, "pi", "the constant 3.14159..."},
@@ -691,17 +742,17 @@ const std::vector<Builtin> kBuiltins = {
     {"disp", fn_disp, 0, "disp(x)", "shows a value without its name (a string as plain text)"},
     {"printf", fn_printf, 0, "printf(format, ...)", "writes formatted text: %d %i %f %e %g %s %c %x with flags, width and precision; \\n, \\t; the format repeats while values remain"},
     {"fprintf", fn_fprintf, 0, "fprintf(fid, format, ...), fprintf(format, ...)", "formats as printf into a file opened with fopen (1: the output, 2: the error stream)"},
-    {"fopen", fn_fopen, 1, "fid = fopen(file, mode)", "opens a file for fprintf: mode 'w' (default) replaces it, 'a' appends to it"},
+    {"fopen", fn_fopen, 1, "fid = fopen(file, mode)", "opens a file for fprintf: mode 'w' (default) replaces it, 'a' appends to it", kWritesFiles},
     {"fclose", fn_fclose, 0, "fclose(fid)", "closes a file opened with fopen"},
     {"sprintf", fn_sprintf, 1, "s = sprintf(format, ...)", "formats as printf into a string"},
     {"num2str", fn_num2str, 1, "s = num2str(x)", "the numbers of x as text"},
     {"error", fn_error, 0, "error(message), error(format, ...)", "stops with a language error carrying the message"},
     {"load", fn_load, 1, "x = load(file), load(file, 'header', n)", "reads a numeric matrix from a text file: one row a line, values separated by commas, semicolons, tabs or blanks; lines starting with # or % and empty lines are skipped, and so is a first line that is not numeric (a header); load(file, 'header', n) skips the first n lines"},
-    {"save", fn_save, 0, "save(file, x)", "writes a real matrix as comma-separated text, one row a line, with every digit needed to read it back exactly"},
+    {"save", fn_save, 0, "save(file, x)", "writes a real matrix as comma-separated text, one row a line, with every digit needed to read it back exactly", kWritesFiles},
     {"plot", fn_plot, 0, "plot(file, x1, y1, [label1,] x2, y2, [label2,] ..., [option, value, ...])",
-     "writes an SVG line plot of the curves (y against x; plot(file, y) uses 1..n), with axes, ticks, grid and a legend of the labels; options 'title', 'xlabel', 'ylabel'. Points that are not finite, or equal to the missing-value marker 1e6, break the curve"},
-    {"mkdir", fn_mkdir, 0, "mkdir(folder)", "creates a folder and its parents (an existing one is fine)"},
-    {"help", fn_help, 0, "help, help(name)", "lists the commands and functions, or describes one: its inputs and outputs"},
+     "writes an SVG line plot of the curves (y against x; plot(file, y) uses 1..n), with axes, ticks, grid and a legend of the labels; options 'title', 'xlabel', 'ylabel'. Points that are not finite, or equal to the missing-value marker 1e6, break the curve", kWritesFiles},
+    {"mkdir", fn_mkdir, 0, "mkdir(folder)", "creates a folder and its parents (an existing one is fine)", kWritesFiles},
+    {"help", fn_help, 0, "help, help(name)", "lists the commands and functions, or describes one: its inputs and outputs", kNamesAsText},
     {"clear", fn_clear, 0, "clear, clear x y, clear('x')", "removes all variables and functions (args stays), or those named"},
     {"who", fn_who, 0, "who", "lists the variables (and the functions of the script, with ())"},
     {"exit", fn_exit, 0, "exit, exit(status)", "ends the session or script with this exit status (default 0)"},

@@ -112,7 +112,6 @@ void check_file_writes(const char* fn) {
 }
 
 void write_text_file(const char* fn, const std::string& path, const std::string& text) {
-  check_file_writes(fn);
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   if (!f) throw LangError(std::string(fn) + ": cannot write '" + path + "': " + std::strerror(errno));
   f << text;

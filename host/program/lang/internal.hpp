@@ -46,6 +46,7 @@ Ref make_matrix(int rows, int cols, std::vector<double> column_major);
 Ref make_scalar(double x);
 Ref make_string(std::string text);
 Ref make_list(std::vector<Value> items);
+Ref make_logical(int rows, int cols, std::vector<double> column_major);  // of 0s and 1s
 std::string dims(const Value& v);
 std::string kind_name(const Value& v);
 std::size_t element_count(const Value& v);  // elements of a matrix, items of a list
@@ -55,11 +56,41 @@ double scalar_arg(const Ref& v, const char* fn, int position);
 std::string string_arg(const Ref& v, const char* fn, int position);
 bool truth(const Value& v);
 
+// The algebra of values (algebra.cpp).
+// One index of x(i, j) or x{i}: a whole dimension, or 1-based positions.
+struct IndexArg {
+  bool all = false;
+  std::vector<double> at;
+  bool mask = false;  // the positions are where a mask is 1
+};
+Ref unary_operation(const std::string& op, const Ref& a);               // + - !
+Ref binary_operation(const std::string& op, const Ref& a, const Ref& b);  // all but && and ||
+Ref transpose(const Value& v);
+// Horizontal then vertical concatenation of the elements of a matrix literal.
+Ref concatenate(const std::vector<std::vector<Ref>>& rows);
+Ref make_range(double start, double step, double stop);
+// The elements (or items) of v at these indices.
+Ref index_value(const Value& v, const std::vector<IndexArg>& idx, bool brace);
+// v(idx) = rhs, v{i} = rhs: grows v as needed; a failed assignment leaves v whole.
+void assign_into(Value& v, const std::vector<IndexArg>& idx, const Value& rhs, bool brace);
+// v(idx) = []: removes elements, rows or columns (items of a list).
+void delete_from(Value& v, const std::vector<IndexArg>& idx);
+
 std::string format_number(double x);
 std::string display(const std::string& name, const Value& v);  // "x = ..." with a final newline
 std::string display_bare(const Value& v);                      // as disp shows it
 
 // Built-in functions.
+// The session's variables and functions, for the built-in functions that list or remove them.
+class Workspace {
+ public:
+  virtual ~Workspace() = default;
+  virtual std::vector<std::string> variable_names() const = 0;
+  virtual std::vector<std::string> function_names() const = 0;  // the script's own functions
+  // Removes the variables and functions of these names; no names: all of them but args.
+  virtual void clear(const std::vector<std::string>& names) = 0;
+};
+
 struct Context {
   std::FILE* out;
   std::FILE* err;
@@ -68,6 +99,7 @@ struct Context {
   CommandProbe probe;
   // Files opened with fopen, by number (from 3).
   std::map<int, std::FILE*> files;
+  Workspace* workspace = nullptr;
 };
 using BuiltinFn = std::vector<Ref> (*)(Context&, const std::vector<Ref>& args, int nout);
 struct Builtin {
@@ -76,7 +108,12 @@ struct Builtin {
   int default_outputs;  // outputs of a bare call: 0 for the ones that only act
   const char* usage;
   const char* doc;
+  unsigned traits = 0;  // kWritesFiles, kNamesAsText
 };
+// The function writes to the file system: it is refused after allow_file_writes(false).
+inline constexpr unsigned kWritesFiles = 1;
+// A bare name given as an argument that is no variable is passed as its text: help(bbch).
+inline constexpr unsigned kNamesAsText = 2;
 const Builtin* find_builtin(std::string_view name);
 const std::vector<Builtin>& builtins();
 
@@ -84,10 +121,11 @@ const std::vector<Builtin>& builtins();
 // header: the number of first lines to skip; -1: a first line that is not numeric is skipped.
 Value load_matrix(const std::string& path, int header = -1);
 void save_matrix(const std::string& path, const Value& v);
-// Writes text to path, replacing the file; errors name the function fn and the file.
-// Refused (an error) after allow_file_writes(false).
+// Writes text to path, replacing the file; errors name the function fn and the file. Only the
+// functions whose row is marked kWritesFiles call it (the evaluator checks them first).
 void write_text_file(const char* fn, const std::string& path, const std::string& text);
-// A LangError naming fn after allow_file_writes(false).
+// A LangError naming fn after allow_file_writes(false): the evaluator's check before a call of
+// a function marked kWritesFiles.
 void check_file_writes(const char* fn);
 void write_plot(const std::string& path, const std::vector<Ref>& args);  // args after the path
 

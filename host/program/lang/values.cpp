@@ -10,6 +10,11 @@ namespace sarnel::lang {
 Ref make_matrix(int rows, int cols, std::vector<double> column_major) {
   return std::make_shared<Value>(Value::matrix(rows, cols, std::move(column_major)));
 }
+Ref make_logical(int rows, int cols, std::vector<double> column_major) {
+  Value v = Value::matrix(rows, cols, std::move(column_major));
+  v.logical = true;
+  return std::make_shared<Value>(std::move(v));
+}
 Ref make_scalar(double x) { return std::make_shared<Value>(Value::scalar(x)); }
 Ref make_string(std::string text) { return std::make_shared<Value>(Value::string(std::move(text))); }
 Ref make_list(std::vector<Value> items) { return std::make_shared<Value>(Value::list(std::move(items))); }
