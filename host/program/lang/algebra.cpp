@@ -59,7 +59,7 @@ Ref elementwise(const Value& a, const Value& b, const std::string& op, const std
     throw LangError("operator " + op + ": sizes " + dims(a) + " and " + dims(b) + " do not agree");
   const Value& shape = (as && !bs) ? b : a;
   std::vector<double> out(shape.size());
-  for (std::size_t k = 0; k < out.size(); ++k) out[k] = f(a.re[as ? 0 : k], b.re[bs ? 0 : k]);
+  for (std::size_t k = 0; k < out.size(); ++k) poll_at(k), out[k] = f(a.re[as ? 0 : k], b.re[bs ? 0 : k]);
   return logical ? make_logical(shape.rows, shape.cols, std::move(out)) : make_matrix(shape.rows, shape.cols, std::move(out));
 }
 
@@ -78,6 +78,7 @@ Ref elementwise_complex(const Value& a, const Value& b, const std::string& op, c
   const Value& shape = (as && !bs) ? b : a;
   std::vector<double> re(shape.size()), im(shape.size());
   for (std::size_t k = 0; k < re.size(); ++k) {
+    poll_at(k);
     const Complex z = f(element(a, as ? 0 : k), element(b, bs ? 0 : k));
     re[k] = z.real();
     im[k] = z.imag();
@@ -92,6 +93,7 @@ Ref matrix_product(const Value& a, const Value& b) {
     std::vector<Complex> out(static_cast<std::size_t>(a.rows) * b.cols);
     for (int j = 0; j < b.cols; ++j)
       for (int k = 0; k < a.cols; ++k) {
+        poll_at(static_cast<std::size_t>(j) * static_cast<std::size_t>(a.cols) + static_cast<std::size_t>(k));
         const Complex bk = element(b, static_cast<std::size_t>(k) + static_cast<std::size_t>(b.rows) * j);
         for (int i = 0; i < a.rows; ++i)
           out[static_cast<std::size_t>(i) + static_cast<std::size_t>(a.rows) * j] +=
@@ -105,6 +107,7 @@ Ref matrix_product(const Value& a, const Value& b) {
   std::vector<double> out(static_cast<std::size_t>(a.rows) * b.cols, 0.0);
   for (int j = 0; j < b.cols; ++j)
     for (int k = 0; k < a.cols; ++k) {
+      poll_at(static_cast<std::size_t>(j) * static_cast<std::size_t>(a.cols) + static_cast<std::size_t>(k));
       const double bk = b.at(k, j);
       for (int i = 0; i < a.rows; ++i) out[static_cast<std::size_t>(i) + static_cast<std::size_t>(a.rows) * j] += a.at(i, k) * bk;
     }
@@ -269,7 +272,7 @@ Ref make_range(double start, double step, double stop) {
                     " elements a value may hold");
   const auto n = static_cast<std::size_t>(count);
   std::vector<double> v(n);
-  for (std::size_t k = 0; k < n; ++k) v[k] = start + static_cast<double>(k) * step;
+  for (std::size_t k = 0; k < n; ++k) poll_at(k), v[k] = start + static_cast<double>(k) * step;
   return make_matrix(1, static_cast<int>(n), std::move(v));
 }
 

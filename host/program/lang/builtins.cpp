@@ -31,7 +31,7 @@ Args one(Ref r) { return {std::move(r)}; }
 Ref map(const Ref& v, const char* fn, double (*f)(double)) {
   const Value& m = real_arg(v, fn, 1);
   std::vector<double> out(m.size());
-  for (std::size_t k = 0; k < m.size(); ++k) out[k] = f(m.re[k]);
+  for (std::size_t k = 0; k < m.size(); ++k) poll_at(k), out[k] = f(m.re[k]);
   return make_matrix(m.rows, m.cols, std::move(out));
 }
 
@@ -58,7 +58,7 @@ ELEMENTWISE(round, std::round(x))
 Ref test(const Ref& v, const char* fn, bool (*f)(double)) {
   const Value& m = real_arg(v, fn, 1);
   std::vector<double> out(m.size());
-  for (std::size_t k = 0; k < m.size(); ++k) out[k] = f(m.re[k]) ? 1.0 : 0.0;
+  for (std::size_t k = 0; k < m.size(); ++k) poll_at(k), out[k] = f(m.re[k]) ? 1.0 : 0.0;
   return make_logical(m.rows, m.cols, std::move(out));
 }
 Args fn_isnan(Context&, const Args& a, int) {
@@ -139,7 +139,7 @@ Args reduce(const Args& a, const char* fn, double start, double (*f)(double, dou
   std::vector<double> out(l.lanes);
   for (std::size_t k = 0; k < l.lanes; ++k) {
     double acc = start;
-    for (std::size_t i = 0; i < l.length; ++i) acc = f(acc, v.re[k * l.stride_lane + i * l.stride_elem]);
+    for (std::size_t i = 0; i < l.length; ++i) poll_at(i), acc = f(acc, v.re[k * l.stride_lane + i * l.stride_elem]);
     out[k] = mean ? acc / static_cast<double>(l.length) : acc;
   }
   return one(make_matrix(l.out_rows, l.out_cols, std::move(out)));
@@ -164,7 +164,7 @@ Ref pairwise(const Value& x, const Value& y, const char* fn, F f) {
     throw LangError(std::string(fn) + ": sizes " + dims(x) + " and " + dims(y) + " do not agree");
   const Value& shape = xs && !ys ? y : x;
   std::vector<double> out(shape.size());
-  for (std::size_t k = 0; k < out.size(); ++k) out[k] = f(x.re[xs ? 0 : k], y.re[ys ? 0 : k]);
+  for (std::size_t k = 0; k < out.size(); ++k) poll_at(k), out[k] = f(x.re[xs ? 0 : k], y.re[ys ? 0 : k]);
   return make_matrix(shape.rows, shape.cols, std::move(out));
 }
 
@@ -282,7 +282,7 @@ Args random_matrix(Context& c, const Args& a, const char* fn, bool normal) {
   const auto [r, cols] = shape_args(a, 0, fn);
   std::vector<double> v(static_cast<std::size_t>(r) * cols);
   auto draw = reinterpret_cast<double (*)(double, double)>(c.symbol(normal ? "MFAM_normal" : "MFAM_uniform"));
-  for (double& x : v) x = draw(0.0, 1.0);
+  for (std::size_t k = 0; k < v.size(); ++k) poll_at(k), v[k] = draw(0.0, 1.0);
   return one(make_matrix(r, cols, std::move(v)));
 }
 Args fn_rand(Context& c, const Args& a, int) { return random_matrix(c, a, "rand", false); }
@@ -299,7 +299,7 @@ Ref per_lane(const Value& v, int out_length_change, F f) {
   const std::size_t length = vector ? v.size() : static_cast<std::size_t>(v.rows);
   const std::size_t out_length = static_cast<std::size_t>(std::max<long long>(0, static_cast<long long>(length) + out_length_change));
   std::vector<double> out(lanes * out_length);
-  for (std::size_t k = 0; k < lanes; ++k)
+  for (std::size_t k = 0; k < lanes; ++k, poll())
     f(std::vector<double>(v.re.begin() + static_cast<std::ptrdiff_t>(k * length), v.re.begin() + static_cast<std::ptrdiff_t>((k + 1) * length)),
       out.data() + k * out_length);
   const int n = static_cast<int>(out_length);
@@ -339,7 +339,9 @@ Args fn_sort(Context&, const Args& a, int nout) {
   Ref sorted = per_lane(v, 0, [&](const std::vector<double>& x, double* out) {
     std::vector<std::size_t> order(x.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::size_t steps = 0;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t p, std::size_t q) {
+      poll_at(steps++);
       if (std::isnan(x[q])) return !std::isnan(x[p]);
       if (std::isnan(x[p])) return false;
       return descend ? x[p] > x[q] : x[p] < x[q];
@@ -588,13 +590,13 @@ Args fn_num2str(Context&, const Args& a, int) {
   count(a, 1, 1, "num2str");
   const Value& v = real_arg(a[0], "num2str", 1);
   std::string s;
-  for (std::size_t k = 0; k < v.size(); ++k) s += (k ? " " : "") + format_number(v.re[k]);
+  for (std::size_t k = 0; k < v.size(); ++k) poll_at(k), s += (k ? " " : "") + format_number(v.re[k]);
   return one(make_string(s));
 }
 
 Args fn_disp(Context& c, const Args& a, int) {
   count(a, 1, 1, "disp");
-  std::fputs(display_bare(*a[0]).c_str(), c.out);
+  show_bare(c.out, *a[0]);
   return {};
 }
 
@@ -739,7 +741,7 @@ const std::vector<Builtin> kBuiltins = {
     {"pi", fn_pi, 1, "pi", "the constant 3.14159..."},
     {"inf", fn_inf, 1, "inf", "positive infinity"},
     {"nan", fn_nan, 1, "nan", "not a number"},
-    {"disp", fn_disp, 0, "disp(x)", "shows a value without its name (a string as plain text)"},
+    {"disp", fn_disp, 0, "disp(x)", "shows a value without its name (a string as plain text), all of it: a name alone shows a large value (over 1000 elements) in part, its size and its first and last rows and columns"},
     {"printf", fn_printf, 0, "printf(format, ...)", "writes formatted text: %d %i %f %e %g %s %c %x with flags, width and precision; \\n, \\t; the format repeats while values remain"},
     {"fprintf", fn_fprintf, 0, "fprintf(fid, format, ...), fprintf(format, ...)", "formats as printf into a file opened with fopen (1: the output, 2: the error stream)"},
     {"fopen", fn_fopen, 1, "fid = fopen(file, mode)", "opens a file for fprintf: mode 'w' (default) replaces it, 'a' appends to it", kWritesFiles},

@@ -26,6 +26,9 @@ enum class Flow { Normal, Break, Continue, Return };
 
 std::atomic<bool> g_interrupted{false};
 
+// The time limit of the run in progress on this thread, if it has one.
+thread_local const std::chrono::steady_clock::time_point* tl_deadline = nullptr;
+
 // Calls of user functions may nest this deep (each takes a share of the interpreter's stack).
 constexpr int kMaxCallDepth = 256;
 
@@ -396,7 +399,7 @@ struct Interpreter::Impl : Workspace {
 
   // ---- statements ---------------------------------------------------------------------------
 
-  void show(const std::string& name, const Value& v) { std::fputs(display(name, v).c_str(), ctx.out); }
+  void show(const std::string& name, const Value& v) { lang::show(ctx.out, name, v); }
 
   // deleting: the right-hand side is the literal [] (x(i) = [] removes elements).
   void assign(const Target& t, Ref value, bool print, bool deleting = false) {
@@ -445,11 +448,7 @@ struct Interpreter::Impl : Workspace {
     }
   }
 
-  void check_interrupt() {
-    if (g_interrupted.exchange(false)) throw LangError("interrupted");
-    if (limits.seconds > 0 && std::chrono::steady_clock::now() > deadline)
-      throw LangError("the run took longer than its time limit");
-  }
+  static void check_interrupt() { poll(); }
 
   Flow exec_inner(const Stmt& s) {
     check_interrupt();
@@ -562,6 +561,7 @@ struct Interpreter::Impl : Workspace {
     if (limits.seconds > 0)
       deadline = std::chrono::steady_clock::now() +
                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(limits.seconds));
+    tl_deadline = limits.seconds > 0 ? &deadline : nullptr;
     g_interrupted = false;
     std::vector<Stmt> program;
     try {
@@ -634,6 +634,11 @@ int Interpreter::session(const std::function<int()>& work) {
 int Interpreter::command_state(int number) { return impl_->command_state(number); }
 
 void interrupt() { g_interrupted = true; }
+
+void poll() {
+  if (g_interrupted.exchange(false)) throw LangError("interrupted");
+  if (tl_deadline && std::chrono::steady_clock::now() > *tl_deadline) throw LangError("the run took longer than its time limit");
+}
 
 void Interpreter::set_args(const std::vector<std::string>& args) {
   std::vector<Value> items;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "internal.hpp"
@@ -53,14 +54,75 @@ std::vector<double> parse_line(const std::string& text, const std::string& path,
 
 }  // namespace
 
+// The longest line, and the largest file, that load reads: a file without line breaks (or
+// without end, as a device) is refused instead of filling the memory.
+constexpr std::size_t kMaxLoadLine = std::size_t{1} << 26;
+constexpr double kMaxLoadBytes = 4294967296.0;
+
+namespace {
+
+// The lines of a file, each at most kMaxLoadLine long, the whole at most kMaxLoadBytes.
+class LineReader {
+ public:
+  LineReader(std::FILE* f, const std::string& path) : f_(f), path_(path) {}
+  // The next line (without its line break) into text; false at the end of the file.
+  bool next(std::string& text, int line) {
+    text.clear();
+    while (true) {
+      if (pos_ == end_) {
+        if (done_) return !text.empty();
+        fill();
+        continue;
+      }
+      const char* from = buf_ + pos_;
+      const void* nl = std::memchr(from, '\n', end_ - pos_);
+      const std::size_t take = nl ? static_cast<const char*>(nl) - from : end_ - pos_;
+      if (text.size() + take > kMaxLoadLine)
+        bad_line(path_, line, "a line longer than the " + format_number(static_cast<double>(kMaxLoadLine)) +
+                                  " characters load reads");
+      text.append(from, take);
+      pos_ += take;
+      if (nl) {
+        ++pos_;
+        return true;
+      }
+    }
+  }
+
+ private:
+  void fill() {
+    poll();
+    pos_ = 0;
+    end_ = std::fread(buf_, 1, sizeof buf_, f_);
+    if (end_ < sizeof buf_) {
+      if (std::ferror(f_)) throw LangError("load: error while reading '" + path_ + "': " + std::strerror(errno));
+      done_ = true;
+    }
+    read_ += static_cast<double>(end_);
+    if (read_ > kMaxLoadBytes)
+      throw LangError("load: '" + path_ + "' is larger than the " + format_number(kMaxLoadBytes) + " bytes load reads");
+  }
+
+  std::FILE* f_;
+  const std::string& path_;
+  char buf_[1 << 16];
+  std::size_t pos_ = 0, end_ = 0;
+  bool done_ = false;
+  double read_ = 0;
+};
+
+}  // namespace
+
 Value load_matrix(const std::string& path, int header) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw LangError("load: cannot open '" + path + "': " + std::strerror(errno));
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!file) throw LangError("load: cannot open '" + path + "': " + std::strerror(errno));
+  auto reader = std::make_unique<LineReader>(file.get(), path);
   std::vector<std::vector<double>> rows;
   std::string text;
   int line = 0;
   bool first_content = true;
-  while (std::getline(in, text)) {
+  double values_read = 0;
+  while (reader->next(text, line + 1)) {
     ++line;
     if (line <= header) continue;
     std::size_t first = text.find_first_not_of(" \t\r");
@@ -80,9 +142,11 @@ Value load_matrix(const std::string& path, int header) {
     first_content = false;
     if (!rows.empty() && values.size() != rows[0].size())
       bad_line(path, line, std::to_string(values.size()) + " values where the rows above have " + std::to_string(rows[0].size()));
+    values_read += static_cast<double>(values.size());
+    if (values_read > kMaxElements)
+      bad_line(path, line, "more than the " + format_number(kMaxElements) + " elements a value may hold");
     rows.push_back(std::move(values));
   }
-  if (in.bad()) throw LangError("load: error while reading '" + path + "'");
   return Value::matrix_rows(rows);
 }
 

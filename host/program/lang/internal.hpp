@@ -77,8 +77,17 @@ void assign_into(Value& v, const std::vector<IndexArg>& idx, const Value& rhs, b
 void delete_from(Value& v, const std::vector<IndexArg>& idx);
 
 std::string format_number(double x);
-std::string display(const std::string& name, const Value& v);  // "x = ..." with a final newline
-std::string display_bare(const Value& v);                      // as disp shows it
+// "x = ..." with a final newline; a large value (over 1000 elements or items) shows its size
+// and its first and last rows and columns.
+void show(std::FILE* out, const std::string& name, const Value& v);
+void show_bare(std::FILE* out, const Value& v);  // as disp shows it: all of it
+// Throws a LangError when the run was interrupted or is past its time limit: long loops of the
+// language's own functions call it now and then.
+void poll();
+// poll() once in 65536 steps of a loop over a value's elements.
+inline void poll_at(std::size_t step) {
+  if ((step & 0xFFFF) == 0xFFFF) poll();
+}
 
 // Built-in functions.
 // The session's variables and functions, for the built-in functions that list or remove them.
