@@ -1,7 +1,7 @@
 // Fuzz target: any text run as a script by the sarnel interpreter, against the stand-in host
 // and the library. Every input must end in a result or an error message, never a crash, a
-// sanitizer report or a leak. Files are never written; runs are bounded in time and in the
-// size of what a command may return.
+// sanitizer report or a leak. Files are never written (no folder made either); runs are bounded
+// in time and in the size of what a command may return.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   delete interpreter;
   interpreter = new sarnel::lang::Interpreter({}, sink(), sink());
   // A small host stack bounds what one command can be asked to compute; a time limit ends
-  // scripts that loop for ever.
+  // scripts that loop for ever, and holds inside the language's functions and displays too, so
+  // that a unit running much longer (libFuzzer's -timeout in scripts/fuzz.sh) is a finding.
   interpreter->set_limits({std::size_t{1} << 18, 2.0});
   const std::string text(reinterpret_cast<const char*>(data), size);
   interpreter->run(text, "<fuzz>");

@@ -13,6 +13,9 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
   -DVORTANE_BUILD_TESTS=OFF -DVORTANE_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build"
 
+# A unit taking longer than this is a finding: the interpreter's own limit (2 s a script, held
+# inside its functions and displays) leaves it ample room, even under the sanitizers.
+unit_seconds=20
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 status=0
@@ -27,7 +30,7 @@ for target in "$build"/fuzz/*_fuzz; do
   echo "fuzz: $name for ${seconds}s"
   # In the work folder, so that anything a target might create stays there.
   if ! (cd "$work" && ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        "$target" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=6144 -malloc_limit_mb=3072 \
+        "$target" -max_total_time="$seconds" -timeout="$unit_seconds" -rss_limit_mb=6144 -malloc_limit_mb=3072 \
         -max_len=4096 -print_final_stats=1 "$corpus" >"$work/$name.log" 2>&1); then
     echo "fuzz: $name FAILED" >&2
     tail -60 "$work/$name.log" >&2

@@ -12,6 +12,7 @@ namespace {
 
 using sarnel_test::ErrorCase;
 using sarnel_test::Errors;
+using sarnel_test::run_code;
 
 INSTANTIATE_TEST_SUITE_P(
     Mistakes, Errors,
@@ -33,7 +34,46 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"exit(nan)", "exit: the status must be a whole number from 0 to 255"},
         ErrorCase{"exit(1e10)", "exit: the status must be a whole number from 0 to 255"},
         ErrorCase{"[h,u] = bbch(1:3,[1 2 1]); [a,b] = beep(); disp(a)", "<-e>:1: error: beep gave 0 of the 2 outputs asked for"},
-        ErrorCase{"a = beep(7, 8)", "beep gave 0 of the 1 outputs asked for"}));
+        ErrorCase{"a = beep(7, 8)", "beep gave 0 of the 1 outputs asked for"},
+        ErrorCase{"x = load('/dev/zero')", "load: /dev/zero:1: a line longer than the 67108864 characters load reads"}));
+
+// A large value shows its size and its first and last rows and columns; disp shows all of it.
+TEST(Display, LargeValuesShowInPart) {
+  const auto r = run_code("x = reshape(1:2000, 40, 50)\ndisp(x)");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string part = r.out.substr(0, r.out.find("\n  columns"));
+  EXPECT_EQ(part,
+            "x = 40x50 real matrix, shown in part (disp shows it all):\n"
+            "      1     41     81    121   ...   1841   1881   1921   1961\n"
+            "      2     42     82    122   ...   1842   1882   1922   1962\n"
+            "      3     43     83    123   ...   1843   1883   1923   1963\n"
+            "      4     44     84    124   ...   1844   1884   1924   1964\n"
+            "      5     45     85    125   ...   1845   1885   1925   1965\n"
+            "  ...\n"
+            "     36     76    116    156   ...   1876   1916   1956   1996\n"
+            "     37     77    117    157   ...   1877   1917   1957   1997\n"
+            "     38     78    118    158   ...   1878   1918   1958   1998\n"
+            "     39     79    119    159   ...   1879   1919   1959   1999\n"
+            "     40     80    120    160   ...   1880   1920   1960   2000");
+  const std::string all = r.out.substr(part.size() + 1);
+  EXPECT_EQ(all.find("..."), std::string::npos);
+  EXPECT_NE(all.find("   1000   1040"), std::string::npos) << all.substr(0, 400);
+  // A list of many items shows its first and last ones.
+  const auto l = run_code("l = {}; for k = 1:1001, l{k} = k; end\nl");
+  EXPECT_NE(l.out.find("l = (list of 1001 items, shown in part: disp shows them all) {\n  [1] = 1\n"), std::string::npos) << l.out.substr(0, 200);
+  EXPECT_NE(l.out.find("  [5] = 5\n  ...\n  [997] = 997\n"), std::string::npos);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Showing a value of 22 million elements holds no text of its size (an address-space limit
+// that the value itself fits in twice, but not its whole text).
+TEST(Display, ALargeValueTakesNoMemoryForItsText) {
+  const auto r = sarnel_test::run_shell("ulimit -v 1500000 && exec " + std::string(SARNEL_PROGRAM_PATH) + " -e '2:22220022'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "ans = 1x22220021 real matrix, shown in part (disp shows it all):\n"
+                   "          2          3          4          5   ...   22220019   22220020   22220021   22220022\n");
+}
+#endif
 
 // As deep as the parser allows, and one step deeper, on a 2 MiB stack.
 TEST(Nesting, LimitsHoldOnASmallStack) {
