@@ -41,6 +41,24 @@ void on_interrupt(int) {
 #ifdef SARNEL_HAVE_LIBEDIT
 bool g_line_abandoned = false;
 
+// Tab completes the names of variables, functions and commands.
+const Interpreter* g_completing = nullptr;
+
+char* next_completion(const char* word, int state) {
+  static std::vector<std::string> matches;
+  static std::size_t next = 0;
+  if (state == 0) {
+    matches = g_completing->completions(word);
+    next = 0;
+  }
+  return next < matches.size() ? strdup(matches[next++].c_str()) : nullptr;
+}
+
+char** complete(const char* word, int, int) {
+  rl_attempted_completion_over = 1;  // names only, never file names
+  return rl_completion_matches(word, next_completion);
+}
+
 // The line editor's reading of one key: a Ctrl-C (a read interrupted by the signal) ends the
 // line, which is then thrown away.
 int read_key(FILE*) {
@@ -106,11 +124,14 @@ int interactive(Interpreter& in, bool terminal) {
   if (terminal) {
     rl_catch_signals = 0;
     rl_getc_function = read_key;
+    g_completing = &in;
+    rl_attempted_completion_function = complete;
     using_history();
     stifle_history(1000);
     if (!history.empty()) read_history(history.c_str());
   }
 #endif
+  if (terminal) std::fputs("sarnel: help lists the commands and functions, help(name) describes one; exit ends the session\n", stdout);
   sarnel::lang::StatementGauge gauge;
   std::string pending, line;
   int line_number = 0, first_line = 1;

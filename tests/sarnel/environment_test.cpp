@@ -207,6 +207,11 @@ TEST(Interactive, LineEditingAndHistoryOnATerminal) {
   wait_for("sarnel> ", 4);
   type("printf('<%d>', x)\r");
   wait_for("sarnel> ", 5);
+  // Tab completes the names of functions and variables.
+  type("long_name_here = 7;\r");
+  wait_for("sarnel> ", 6);
+  type("fprin\t('<%d>', long_na\t)\r");
+  wait_for("sarnel> ", 7);
   type("exit\r");
   wait_for("\n\n", 1);
   int st = 0;
@@ -214,6 +219,8 @@ TEST(Interactive, LineEditingAndHistoryOnATerminal) {
   close(master);
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
   EXPECT_NE(seen.find("<42>"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("<7>"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("help lists the commands and functions"), std::string::npos) << seen;
   EXPECT_EQ(seen.find("unknown variable"), std::string::npos) << seen;
   const std::string history = read_file(home / ".sarnel_history");
   EXPECT_NE(history.find("42;"), std::string::npos) << history;

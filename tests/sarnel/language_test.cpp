@@ -222,6 +222,13 @@ TEST(CommandErrors, ReportedAsTheHostDoesAndTheScriptStops) {
   EXPECT_NE(r.err.find("s.srn:4"), std::string::npos) << r.err;
   EXPECT_EQ(sarnel_test::read_file(csv), "1,2\n");
   // A command's own refusal (here a Morlet wavelet wider than the signal) stops the script too.
+  // A file the library cannot open: its own message, then the system's reason on a line of its own.
+  const auto g = run_code("x = readgif('/nonexistent/none.gif')");
+  EXPECT_EQ(g.status, 1);
+  EXPECT_NE(g.err.find("ERROR IN INTERFACE ROUTINE\nopen err 2 on /nonexistent/none.gif\n"
+                       "readgif: '/nonexistent/none.gif': No such file or directory\n  (readgif called at <-e>:1)"),
+            std::string::npos)
+      << g.err;
   const auto p = run_code("x = cwt(1:8, 1, 2, 4, 100)");
   EXPECT_EQ(p.status, 1);
   EXPECT_NE(p.err.find("ERROR IN INTERFACE ROUTINE\ncwt: "), std::string::npos) << p.err;

@@ -6,8 +6,10 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -330,7 +332,11 @@ struct Interpreter::Impl : Workspace {
     // The host's own findings about the call (outputs left out) are language errors.
     if (!r.ok() && r.errors.size() == 1 && r.errors[0].rfind("sarnel: ", 0) == 0)
       throw LangError(r.errors[0].substr(8), line);
-    if (!r.ok()) throw CommandError{name, r.console, r.errors, line};
+    if (!r.ok()) {
+      CommandError failed{name, r.console, r.errors, line, {}};
+      if (std::string why = unreadable_file(number, args); !why.empty()) failed.notes.push_back(name + ": " + why);
+      throw failed;
+    }
     if (!r.console.empty()) std::fputs(r.console.c_str(), ctx.out);
     std::vector<Ref> out;
     out.reserve(r.outputs.size());
@@ -361,6 +367,21 @@ struct Interpreter::Impl : Workspace {
       vars.erase(n);
       functions.erase(n);
     }
+  }
+
+  // For a failed command that reads the file named by its first input (readgif): why the
+  // system cannot open that file ("No such file or directory"), or nothing.
+  static std::string unreadable_file(int number, const std::vector<Ref>& args) {
+    static const int reads_file = Host::command_number("readgif");
+    if (number != reads_file || args.empty() || !args[0]->is_string() || args[0]->size() != 1) return {};
+    const std::string& path = args[0]->strings[0];
+    if (path == "<") return {};  // the standard input
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f) {
+      std::fclose(f);
+      return {};
+    }
+    return "'" + path + "': " + std::strerror(errno);
   }
 
   // A function of the script: its own variables, the inputs given bound to its parameters.
@@ -548,6 +569,7 @@ struct Interpreter::Impl : Workspace {
       text += m;
       if (text.empty() || text.back() != '\n') text += '\n';
     }
+    for (const auto& n : e.notes) text += n + "\n";
     text += "  (" + e.command + " called at " + name + ":" + std::to_string(e.line) + ")\n";
     std::fputs(text.c_str(), ctx.err);
   }
@@ -649,6 +671,17 @@ void Interpreter::set_args(const std::vector<std::string>& args) {
 void Interpreter::set_limits(const Limits& limits) { impl_->limits = limits; }
 
 int Interpreter::exit_code() const { return impl_->exit_code; }
+
+std::vector<std::string> Interpreter::completions(std::string_view prefix) const {
+  std::vector<std::string> names = impl_->variable_names();
+  for (auto& f : impl_->function_names()) names.push_back(std::move(f));
+  for (const auto& b : builtins()) names.emplace_back(b.name);
+  for (int k = 1; k <= command_count(); ++k) names.emplace_back(Host::command_name(k));
+  std::erase_if(names, [&](const std::string& n) { return n.compare(0, prefix.size(), prefix) != 0; });
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
 
 const Value* Interpreter::variable(const std::string& name) const {
   const Ref* r = impl_->lookup(name);

@@ -26,6 +26,7 @@ struct CommandError {
   std::string console;
   std::vector<std::string> messages;
   int line = 0;
+  std::vector<std::string> notes;  // lines the interpreter adds after the library's messages
 };
 
 struct ExitRequest {

@@ -58,6 +58,10 @@ class Interpreter {
 
   const Value* variable(const std::string& name) const;
 
+  // The names of variables, script functions, built-in functions and library commands that
+  // begin with prefix, sorted (for completion at the prompt).
+  std::vector<std::string> completions(std::string_view prefix) const;
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
