@@ -469,10 +469,8 @@ struct Interpreter::Impl : Workspace {
     }
   }
 
-  static void check_interrupt() { poll(); }
-
   Flow exec_inner(const Stmt& s) {
-    check_interrupt();
+    poll();
     switch (s.kind) {
       case SK::Expr: {
         // A variable's name alone shows the variable.
@@ -522,7 +520,7 @@ struct Interpreter::Impl : Workspace {
             } else {
               slot = make_scalar(r.re[k]);
             }
-            check_interrupt();
+            poll();
             const Flow f = exec_block(s.bodies[0]);
             if (f == Flow::Break) break;
             if (f == Flow::Return) return f;
@@ -536,7 +534,7 @@ struct Interpreter::Impl : Workspace {
             item = index_value(r, {all, col}, false);
           }
           vars[s.var] = item;
-          check_interrupt();
+          poll();
           const Flow f = exec_block(s.bodies[0]);
           if (f == Flow::Break) break;
           if (f == Flow::Return) return f;
@@ -545,7 +543,7 @@ struct Interpreter::Impl : Workspace {
       }
       case SK::While:
         while (truth(*eval(*s.expr))) {
-          check_interrupt();
+          poll();
           const Flow f = exec_block(s.bodies[0]);
           if (f == Flow::Break) break;
           if (f == Flow::Return) return f;
