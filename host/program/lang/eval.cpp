@@ -18,6 +18,7 @@
 
 #include "ast.hpp"
 #include "internal.hpp"
+#include "reference.hpp"
 #include "thread.hpp"
 
 namespace sarnel::lang {
@@ -566,6 +567,7 @@ struct Interpreter::Impl : Workspace {
     for (const auto& m : e.messages) {
       text += m;
       if (text.empty() || text.back() != '\n') text += '\n';
+      text += reference::keyword_hint(e.command, m);
     }
     for (const auto& n : e.notes) text += n + "\n";
     text += "  (" + e.command + " called at " + name + ":" + std::to_string(e.line) + ")\n";
