@@ -18,8 +18,30 @@ IDENT = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
 PY_KEYWORDS = {"False", "None", "True", "and", "as", "assert", "async", "await", "break", "class", "continue",
                "def", "del", "elif", "else", "except", "finally", "for", "from", "global", "if", "import", "in",
                "is", "lambda", "nonlocal", "not", "or", "pass", "raise", "return", "try", "while", "with", "yield"}
-# "- `name` [optional, default 1]: text" (the bracket is optional; "[keyword]" marks a keyword input).
-ITEM = re.compile(r"^- `([^`]+)`((?: \[[^\]]*\])*):\s*(.*)$")
+# "- `name` [optional, default 1]: text" (the brackets are optional; "[keyword]" marks a keyword
+# input; a bracket may hold brackets, as in "[optional, default [1 1 1]]").
+ITEM_HEAD = re.compile(r"^- `([^`]+)`")
+
+
+def match_item(line):
+    """(name, [flags], text) of a list item, or None."""
+    m = ITEM_HEAD.match(line)
+    if not m:
+        return None
+    rest, flags = line[m.end():], []
+    while rest.startswith(" ["):
+        depth, i = 0, 1
+        for i in range(1, len(rest)):
+            depth += {"[": 1, "]": -1}.get(rest[i], 0)
+            if depth == 0:
+                break
+        if depth != 0:
+            return None
+        flags.append(rest[2:i].strip())
+        rest = rest[i + 1:]
+    if not rest.startswith(":"):
+        return None
+    return m.group(1), flags, rest[1:].strip()
 HEADER = re.compile(r"^Command (\d+) · (.+)$")
 WIDTH = 78
 
@@ -53,10 +75,9 @@ def items(lines, name, section):
     """The list items of a section: (name, flags, text), continuation lines joined."""
     out = []
     for line in lines:
-        m = ITEM.match(line)
+        m = match_item(line)
         if m:
-            flags = [f.strip(" []") for f in re.findall(r"\[[^\]]*\]", m.group(2))]
-            out.append([m.group(1), flags, m.group(3)])
+            out.append([m[0], m[1], m[2]])
         elif line.startswith("  ") and out and line.strip():
             out[-1][2] += " " + line.strip()
         elif line.startswith("- "):

@@ -5,6 +5,7 @@
 
 #include <sarnel/host.hpp>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -31,16 +32,43 @@ TEST(Reference, EveryCommandOfTheLibraryHasItsPage) {
   }
 }
 
-TEST(Reference, OneInputOrOutputMoreThanThePageSaysIsRefused) {
+// A count refusal, as the commands word it ("You must give at most 4 input arguments",
+// "you must give 5 input parameters"); not a limit of one mode ("... for this kind of
+// regression"), which a page's counts do not describe.
+bool count_refusal(const sarnel::Result& r, const char* what) {
+  for (const auto& m : r.errors) {
+    std::string low = m;
+    for (auto& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (low.find("must give") != std::string::npos && low.find(what) != std::string::npos &&
+        low.find("for this kind") == std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+TEST(Reference, TheCountsOfEachPageAreThoseTheCommandEnforces) {
   Host host;
   for (const auto& e : ref::entries()) {
     testing::internal::CaptureStderr();
+    const int nout = std::max(e.min_outputs, 1);
     if (!e.inputs_ignored) {
-      const auto r = host.call(e.number, scalars(e.max_inputs + 1), std::max(e.min_outputs, 1));
+      auto r = host.call(e.number, scalars(e.max_inputs + 1), nout);
       EXPECT_FALSE(r.ok()) << e.name << " accepts " << e.max_inputs + 1 << " inputs";
+      // As many as the page allows are not refused for their number (a scalar may still be a
+      // wrong value for some of them).
+      r = host.call(e.number, scalars(e.max_inputs), nout);
+      EXPECT_FALSE(count_refusal(r, "input")) << e.name << ": " << (r.errors.empty() ? "" : r.errors[0]);
+      if (e.min_inputs > 0) {
+        r = host.call(e.number, scalars(e.min_inputs - 1), nout);
+        EXPECT_FALSE(r.ok()) << e.name << " accepts " << e.min_inputs - 1 << " inputs";
+      }
     }
-    const auto r = host.call(e.number, scalars(e.min_inputs), e.max_outputs + 1);
+    auto r = host.call(e.number, scalars(e.min_inputs), e.max_outputs + 1);
     EXPECT_FALSE(r.ok()) << e.name << " accepts " << e.max_outputs + 1 << " outputs";
+    if (e.max_outputs > 0) {
+      r = host.call(e.number, scalars(e.min_inputs), e.max_outputs);
+      EXPECT_FALSE(count_refusal(r, "output")) << e.name << ": " << (r.errors.empty() ? "" : r.errors[0]);
+    }
     testing::internal::GetCapturedStderr();
   }
 }
