@@ -143,7 +143,8 @@ def wrap(text, indent, hang=None):
 def render_blocks(blocks, indent="  ", spaced=False):
     out = []
     for i, (kind, body) in enumerate(blocks):
-        if spaced and i > 0 and kind in ("p", "h") and blocks[i - 1][0] != "h":
+        # A formula block continues its sentence: no blank line around it.
+        if spaced and i > 0 and kind in ("p", "h") and blocks[i - 1][0] not in ("h", "pre"):
             out.append("")
         if kind == "p":
             out.append(wrap(body, indent))
@@ -256,10 +257,11 @@ def render_help(p):
     out += render_blocks(paragraphs(sec["Method"]), spaced=True)
     out.append("")
     counts = lambda lo, hi: f"{lo}" if lo == hi else f"{lo} to {hi}"
-    out.append(f"Inputs, in order ({counts(p['min_inputs'], p['max_inputs'])}; [optional] ones may be left out from the end):")
     if p["inputs"]:
+        out.append(f"Inputs, in order ({counts(p['min_inputs'], p['max_inputs'])}; [optional] ones may be left out from the end):")
         out += render_items(p["inputs"])
     else:
+        out.append("Inputs: none.")
         out += render_blocks(paragraphs(sec["Inputs"]))
     for k in p["keywords"]:
         out.append(f"Keywords of {k['input']}:")
@@ -268,11 +270,11 @@ def render_help(p):
                  and not l.startswith("Refused with:")]
         if extra:
             out += render_blocks(paragraphs(extra))
-    out.append(f"Outputs, in order ({counts(p['min_outputs'], p['max_outputs'])}; the number of names asked for is the number of outputs):")
     if p["outputs"]:
+        out.append(f"Outputs, in order ({counts(p['min_outputs'], p['max_outputs'])}; the number of names asked for is the number of outputs):")
         out += render_items(p["outputs"])
     else:
-        out += render_blocks(paragraphs(sec["Outputs"]))
+        out.append("Outputs: none.")
     if "Errors" in sec:
         out.append("Errors worth knowing:")
         out += render_blocks(paragraphs(sec["Errors"]))
