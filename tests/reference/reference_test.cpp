@@ -150,6 +150,18 @@ TEST(Reference, ARefusedKeywordIsFollowedByTheValidOnes) {
     std::string expected = std::string(k->message) + "\n  valid for " + c.input + ":";
     for (const char* w : k->keywords) expected += std::string(" \"") + w + "\"";
     EXPECT_NE(r.err.find(expected + "\n"), std::string::npos) << c.call << "\n" << r.err;
+    // Every keyword the page lists gets past the keyword check (the call may fail later): one
+    // interactive session, which goes on after an error, tries them all.
+    const std::string call = c.call;
+    const auto at = call.find("'zz'");
+    std::string session;
+    for (const char* w : k->keywords) {
+      const std::string word = std::string(w) == "l<p>" ? "l2" : w;
+      session += call.substr(0, at) + "'" + word + "'" + call.substr(at + 4) + ";\n";
+    }
+    const auto run = sarnel_test::run_program({"-i"}, session);
+    EXPECT_EQ(run.err.find(k->message), std::string::npos) << c.command << " refuses a listed keyword:\n"
+                                                            << session << run.err;
   }
 }
 
