@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "vortane/runtime.h"
+
 namespace {
 std::optional<std::time_t> forced_now;
 }
@@ -21,7 +23,10 @@ extern "C" __attribute__((visibility("default"))) std::time_t time(std::time_t* 
 
 namespace vortane::testing {
 
-void force_clock(std::time_t now) { forced_now = now; }
+void force_clock(std::time_t now) {
+  forced_now = now;
+  vortane_seed_from_clock();
+}
 void release_clock() { forced_now.reset(); }
 
 }  // namespace vortane::testing

@@ -10,6 +10,9 @@ namespace vortane::testing {
 void force_clock(std::time_t now);
 void release_clock();
 
+// force_clock also returns the library to clock seeding (vortane_seed_from_clock), so that its
+// next clock reseed seeds with `now` even when that second was used before.
+
 // Fixes the time seen by the library for the life of the guard.
 class ForcedClock {
  public:

@@ -23,9 +23,9 @@ VORTANE_BEGIN_DECLS
 VORTANE_API int MFAS_bm1d(short n, double p0, double *mu);
 /* The same cascade, by depth-first splitting (left before right). */
 VORTANE_API int MFAS_recursive_bm1d(short n, double p0, double *mu);
-/* Shuffled cascade: seeds the generator with the clock (whole seconds), then splits depth-first;
-   at each split the pair (p0, 1 - p0) is put in random order by MFAM_shuffle, which reseeds
-   from the clock itself, so within one second every split draws the same order. */
+/* Shuffled cascade: seeds the generator with the clock (whole seconds; see runtime.h), then
+   splits depth-first; at each split the pair (p0, 1 - p0) is put in random order by the shuffle
+   of MFAM_shuffle, drawing on from the stream (no reseed at a split). */
 VORTANE_API int MFAS_sbm1d(short n, double p0, double *mu);
 /* Perturbed cascade: seeds with the clock; at each split the left half gets the fraction
    u = MFAM_uniform(p0 - eps, p0 + eps), the right half 1 - u. Needs 0 <= p0 <= 1, eps >= 0;
@@ -37,8 +37,8 @@ VORTANE_API int MFAS_sumbm1d(short n, double p0, double q0, double *mu);
 /* Cascade of p0 at resolution n - 1 on the left half and of q0 on the right half, each cell
    halved. Needs n even. */
 VORTANE_API int MFAS_lumpbm1d(short n, double p0, double q0, double *mu);
-/* As MFAS_sumbm1d with two perturbed cascades of common eps. Each reseeds from the clock, so two
-   runs within one second draw the same uniform numbers. */
+/* As MFAS_sumbm1d with two perturbed cascades of common eps, the first seeded from the clock
+   and the second drawn on from the same stream. */
 VORTANE_API int MFAS_sumrbm1d(short n, double p0, double q0, double eps, double *mu);
 /* As MFAS_lumpbm1d with two perturbed half cascades. */
 VORTANE_API int MFAS_lumprbm1d(short n, double p0, double q0, double eps, double *mu);

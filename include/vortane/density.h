@@ -49,7 +49,7 @@ VORTANE_API int MFAM_histogram(int n, double *x, int *nb, double *values, int *c
 VORTANE_API int MFAM_khistogram(int n, double *x, int kernel, int J, double *h, int rule, double *points,
                                 double *density);
 
-/* Seed the generator from the clock and fill out[0 ... n-1] with draws:
+/* Seed the generator from the clock (random_seed) and fill out[0 ... n-1] with draws:
    normal_law MFAM_normal(m, s * s) (m >= 0, s > 0); Rayleigh_law MFAM_Rayleigh(s) (s > 0);
    uniform_law MFAM_uniform(a, b) (0 <= a < b); lognormal_law MFAM_lognormal(m, s * s)
    (m >= 0, s > 0). n > 0 and out non-null throughout. */

@@ -25,8 +25,8 @@ VORTANE_API int MFAS_mm1d(short n, short b, const double *w, double *mu);
    "MFAS_recursive_mm1d error". */
 VORTANE_API int MFAS_recursive_mm1d(short n, short b, const double *w, double *mu);
 /* Shuffled cascade: seeds with the clock; at each split a copy of the weights is put in random
-   order by MFAM_shuffle (which reseeds from the clock, so within one second every split gets
-   the same order) and child i gets the mass times copy[i]. w is left unchanged. */
+   order by the shuffle of MFAM_shuffle, drawing on from the stream (no reseed at a split), and
+   child i gets the mass times copy[i]. w is left unchanged. */
 VORTANE_API int MFAS_smm1d(short n, short b, const double *w, double *mu);
 /* Perturbed cascade: seeds with the clock; at each split u_i = MFAM_uniform(w[i] - eps,
    w[i] + eps) in order, S their sum, child i gets mass u_i / S. Needs eps >= 0. */

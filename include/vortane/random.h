@@ -28,7 +28,9 @@ VORTANE_API void vortane_srand48(int seed) VORTANE_SYMBOL(srand48);
 VORTANE_API double vortane_lrand48(void) VORTANE_SYMBOL(lrand48);
 /* drand48: one draw divided by 32767.0, in [0, 1] with 1 included. */
 VORTANE_API double vortane_drand48(void) VORTANE_SYMBOL(drand48);
-/* Seeds the generator with the calendar time in seconds and keeps that seed. */
+/* Seeds the generator with the calendar time in seconds and keeps that seed. Every clock reseed
+   of the library goes this way: within the second it last seeded with it does nothing (the draws
+   continue the stream), and after vortane_seed (runtime.h) it does nothing at all. */
 VORTANE_API void random_seed(void);
 
 /* Variates; u = draw / 32768 lies in [0, 1). */
@@ -42,8 +44,9 @@ VORTANE_API double MFAM_normal(double m, double sd);
 VORTANE_API double MFAM_lognormal(double m, double sd);
 /* (draw * a) / 32767 truncated: 0 ... a, a only for the draw 32767. */
 VORTANE_API int MFAM_uniform_integer(int a);
-/* Reseeds from the clock and permutes x[0 ... n-1] in place, one draw per element. 1, or 0 with
-   "MFAM_shuffle arguments error" when n <= 0 or x is null. */
+/* Reseeds from the clock (at every call, even within one second; not after vortane_seed) and
+   permutes x[0 ... n-1] in place, one draw per element. 1, or 0 with "MFAM_shuffle arguments
+   error" when n <= 0 or x is null. */
 VORTANE_API int MFAM_shuffle(int n, double *x);
 
 /* Statistics: sums in index order times 1/n. Each returns VORTANE_MISSING (1e6) after "<name> arguments error"

@@ -21,9 +21,12 @@ VORTANE_API void vortane_set_diagnostic_sink(vortane_diagnostic_sink sink, void 
 
 /* ---- Seeding ----
    The random commands seed the one generator from the calendar clock (in seconds) unless the
-   caller seeded it: vortane_seed(s) seeds it with s and fixes it, so that every clock reseed is
-   skipped and a script reproduces its draws from s; vortane_seed_from_clock() returns to clock
-   seeding. vortane_seed_is_fixed() tells which is in force. */
+   caller seeded it. A clock reseed within the second it last seeded with is skipped, so that
+   calls within one second continue the stream rather than repeat it. vortane_seed(s) seeds the
+   generator with s (as srand48 does) and fixes it: every clock reseed is skipped until
+   vortane_seed_from_clock(), and a program reproduces its draws from s. vortane_seed_from_clock()
+   returns to clock seeding; the next random command then seeds from the clock.
+   vortane_seed_is_fixed() is 1 while vortane_seed is in force, else 0. */
 VORTANE_API void vortane_seed(unsigned int seed);
 VORTANE_API void vortane_seed_from_clock(void);
 VORTANE_API int vortane_seed_is_fixed(void);

@@ -19,11 +19,11 @@
 
 #include <cmath>
 #include <cstdint>
-#include <ctime>
 
 #include "cascades/cells.hpp"
 #include "support/diagnostics.hpp"
 #include "support/work_array.hpp"
+#include "toolkit/random.hpp"
 #include "vortane/random.h"
 
 namespace {
@@ -46,8 +46,6 @@ int cells_of(int n) {
 
 bool strictly_inside(double w) { return w > 0.0 && w < 1.0; }
 bool inside(double w) { return w >= 0.0 && w <= 1.0; }
-
-void seed_from_clock() { vortane_srand48(static_cast<int>(std::time(nullptr))); }
 
 // a(w), b(w) and f_w(alpha) of the header's notation.
 double lower_end(double w) { return -log2_of(1.0 - w); }
@@ -82,7 +80,7 @@ void split_shuffled(double* mu, int first, int cells, double mass, double p0) {
     return;
   }
   double pair[2] = {p0, 1.0 - p0};
-  MFAM_shuffle(2, pair);
+  vortane::random::shuffle(2, pair);
   const int half = cells / 2;
   split_shuffled(mu, first, half, mass * pair[0], p0);
   split_shuffled(mu, first + half, half, mass * pair[1], p0);
@@ -135,7 +133,7 @@ VORTANE_API int MFAS_recursive_bm1d(short n, double p0, double* mu) {
 VORTANE_API int MFAS_sbm1d(short n, double p0, double* mu) {
   const int cells = cells_of(n);
   if (cells == 0 || !strictly_inside(p0) || mu == nullptr) return diag::arguments_error("MFAS_sbm1d");
-  seed_from_clock();
+  vortane::random::reseed_from_clock();
   split_shuffled(mu, 0, cells, 1.0, p0);
   return 1;
 }
@@ -144,7 +142,7 @@ VORTANE_API int MFAS_rbm1d(short n, double p0, double eps, double* mu) {
   const int cells = cells_of(n);
   if (cells == 0 || !inside(p0) || !(eps >= 0.0) || mu == nullptr) return diag::arguments_error("MFAS_rbm1d");
   if (p0 == 0.0) eps = 1.0;
-  seed_from_clock();
+  vortane::random::reseed_from_clock();
   split_perturbed(mu, 0, cells, 1.0, p0, eps);
   return 1;
 }

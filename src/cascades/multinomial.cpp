@@ -21,12 +21,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 
 #include "cascades/cells.hpp"
 #include "cascades/splitting.hpp"
 #include "support/diagnostics.hpp"
 #include "support/work_array.hpp"
+#include "toolkit/random.hpp"
 #include "vortane/hull.h"
 #include "vortane/random.h"
 
@@ -41,8 +41,6 @@ using Grid = vortane::cascades::CascadeGrid;
 
 Grid grid_of(int n, int bx, int by) { return vortane::cascades::cascade_grid(n, bx, by); }
 
-void seed_from_clock() { vortane_srand48(static_cast<int>(std::time(nullptr))); }
-
 // Splitting rules (see splitting.hpp).
 struct FixedWeights {
   const double* w;
@@ -55,7 +53,7 @@ struct ShuffledWeights {
   int count;
   void prepare(double* s) const {
     std::memcpy(s, w, static_cast<std::size_t>(count) * sizeof(double));
-    MFAM_shuffle(count, s);
+    vortane::random::shuffle(count, s);
   }
   double child(int k, double mass, const double* s) const { return mass * s[k]; }
 };
@@ -128,7 +126,7 @@ VORTANE_API int MFAS_recursive_mm1d(short n, short b, const double* w, double* m
 VORTANE_API int MFAS_smm1d(short n, short b, const double* w, double* mu) {
   const Grid g = grid_of(n, b, 1);
   if (!g.ok || w == nullptr || mu == nullptr) return diag::arguments_error("MFAS_smm1d");
-  seed_from_clock();
+  vortane::random::reseed_from_clock();
   ShuffledWeights rule{w, b};
   return split_cascade(n, b, 1, g.cx, g.cy, rule, mu) ? 1 : 0;
 }
@@ -136,7 +134,7 @@ VORTANE_API int MFAS_smm1d(short n, short b, const double* w, double* mu) {
 VORTANE_API int MFAS_rmm1d(short n, short b, const double* w, double eps, double* mu) {
   const Grid g = grid_of(n, b, 1);
   if (!g.ok || w == nullptr || mu == nullptr || !(eps >= 0.0)) return diag::arguments_error("MFAS_rmm1d");
-  seed_from_clock();
+  vortane::random::reseed_from_clock();
   PerturbedWeights rule{w, b, eps};
   return split_cascade(n, b, 1, g.cx, g.cy, rule, mu) ? 1 : 0;
 }
@@ -234,7 +232,7 @@ VORTANE_API int MFAS_recursive_mm2d(short n, short bx, short by, const double* w
 VORTANE_API int MFAS_smm2d(short n, short bx, short by, const double* w, double* mu) {
   const Grid g = grid_of(n, bx, by);
   if (!g.ok || w == nullptr || mu == nullptr) return diag::error("MFAS_smm2d");
-  seed_from_clock();
+  vortane::random::reseed_from_clock();
   ShuffledWeights rule{w, bx * by};
   return split_cascade(n, bx, by, g.cx, g.cy, rule, mu) ? 1 : 0;
 }
@@ -242,7 +240,7 @@ VORTANE_API int MFAS_smm2d(short n, short bx, short by, const double* w, double*
 VORTANE_API int MFAS_rmm2d(short n, short bx, short by, const double* w, double eps, double* mu) {
   const Grid g = grid_of(n, bx, by);
   if (!g.ok || w == nullptr || mu == nullptr || !(eps >= 0.0)) return diag::arguments_error("MFAS_rmm2d");
-  seed_from_clock();
+  vortane::random::reseed_from_clock();
   PerturbedWeights rule{w, bx * by, eps};
   return split_cascade(n, bx, by, g.cx, g.cy, rule, mu) ? 1 : 0;
 }

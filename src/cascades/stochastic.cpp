@@ -11,11 +11,11 @@
 #include "vortane/stochastic.h"
 
 #include <cmath>
-#include <ctime>
 
 #include "cascades/cells.hpp"
 #include "cascades/splitting.hpp"
 #include "support/diagnostics.hpp"
+#include "toolkit/random.hpp"
 #include "vortane/random.h"
 
 namespace {
@@ -23,8 +23,6 @@ namespace {
 namespace diag = vortane::diag;
 using vortane::cascades::cascade_grid;
 using vortane::cascades::split_cascade;
-
-void seed_from_clock() { vortane_srand48(static_cast<int>(std::time(nullptr))); }
 
 // One fraction u for the left half, 1 - u for the right.
 struct UniformPair {
@@ -61,7 +59,7 @@ extern "C" {
 VORTANE_API int MFAS_ubm1d(short n, double eps, double* mu) {
   const auto g = cascade_grid(n, 2, 1);
   if (!g.ok || !(eps >= 0.0) || mu == nullptr) return diag::arguments_error("MFAS_rbm1d");
-  seed_from_clock();
+  vortane::random::reseed_from_clock();
   UniformPair rule{eps};
   return split_cascade(n, 2, 1, g.cx, g.cy, rule, mu) ? 1 : 0;
 }
@@ -69,7 +67,7 @@ VORTANE_API int MFAS_ubm1d(short n, double eps, double* mu) {
 VORTANE_API int MFAS_umm1d(short n, short b, double eps, double* mu) {
   const auto g = cascade_grid(n, b, 1);
   if (!g.ok || !(eps >= 0.0) || mu == nullptr) return diag::arguments_error("MFAS_umm1d");
-  seed_from_clock();
+  vortane::random::reseed_from_clock();
   UniformWeights rule{b, eps};
   return split_cascade(n, b, 1, g.cx, g.cy, rule, mu) ? 1 : 0;
 }
@@ -77,7 +75,7 @@ VORTANE_API int MFAS_umm1d(short n, short b, double eps, double* mu) {
 VORTANE_API int MFAS_umm2d(short n, short bx, short by, double eps, double* mu) {
   const auto g = cascade_grid(n, bx, by);
   if (!g.ok || !(eps >= 0.0) || mu == nullptr) return diag::arguments_error("MFAS_umm2d");
-  seed_from_clock();
+  vortane::random::reseed_from_clock();
   UniformWeights rule{bx * by, eps};
   return split_cascade(n, bx, by, g.cx, g.cy, rule, mu) ? 1 : 0;
 }

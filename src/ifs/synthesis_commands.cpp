@@ -2,14 +2,13 @@
 // exponents) and fif (fractal interpolation function by random iteration).
 #include <climits>
 #include <cmath>
-#include <ctime>
 #include <optional>
 
 #include "bridge/entry.hpp"
 #include "ifs/synthesis.hpp"
 #include "support/keywords.hpp"
+#include "toolkit/random.hpp"
 #include "vortane/commands.h"
-#include "vortane/random.h"
 
 namespace {
 
@@ -174,7 +173,7 @@ VORTANE_API int VRT_fif(void) {
   double* x = out.real(T, 1);
   double* y = out.real(T, 1);
   if (!out) return cmd.malloc_error();
-  vortane_srand48(static_cast<int>(std::time(nullptr)));
+  vortane::random::reseed_from_clock();
   ifs::fif_points(static_cast<std::size_t>(H), abscissae(*points), ordinates(*points), factors->data,
                   static_cast<std::size_t>(T), static_cast<ifs::MapKind>(kind), x, y);
   out.push();

@@ -1,13 +1,12 @@
 // Command sim_stable: a sampled stable motion (running sum of stable draws) and its increments.
 #include <climits>
 #include <cmath>
-#include <ctime>
 
 #include "bridge/entry.hpp"
 #include "stable/draws.hpp"
 #include "stable/sample_input.hpp"
+#include "toolkit/random.hpp"
 #include "vortane/commands.h"
-#include "vortane/random.h"
 
 extern "C" {
 
@@ -38,7 +37,7 @@ VORTANE_API int VRT_sim_stable(void) {
   double* path = out.real(n + 1, 1);
   double* steps = out.real(n, 1);
   if (!out) return cmd.malloc_error();
-  vortane_srand48(static_cast<int>(std::time(nullptr)));
+  vortane::random::reseed_from_clock();
   vortane::stable::draw_motion(alpha, beta, mu, gamma, n, steps, path);
   out.push();
   return 1;

@@ -1,5 +1,5 @@
-// Arrays of draws from a law. Each routine reseeds the generator from the clock first, so two
-// calls within the same second fill the same values.
+// Arrays of draws from a law. Each routine reseeds the generator from the clock first
+// (random_seed: within the second already used, the draws continue the stream).
 
 #include "support/diagnostics.hpp"
 #include "vortane/density.h"

@@ -12,6 +12,7 @@
 
 #include "forced_clock.hpp"
 #include "vortane/binomial.h"
+#include "vortane/random.h"
 
 namespace {
 
@@ -60,24 +61,35 @@ TEST(BinomialCascade, CellsAreTheProductAlongTheirAddress) {
   EXPECT_EQ(one, (Vec{0.3, 0.7}));
 }
 
-// MFAM_shuffle reseeds from the clock at each split, so within one second every split draws
-// the same order: the shuffled cascade is the cascade of p0 or that of 1 - p0.
-TEST(BinomialCascade, ShuffledCascadeWithinOneSecond) {
+// The shuffled cascade seeds once from the clock, then orders each split's pair from the
+// stream: two draws per split, in pre-order, the first deciding (a draw up to 16383 moves p0 to
+// the right half). So the splits differ from one another, and a second call within the same
+// second continues the stream instead of repeating the first.
+TEST(BinomialCascade, ShuffledCascadeShufflesEverySplit) {
+  constexpr std::time_t now = 1766000000;
+  vortane::testing::ForcedClock clock(now);
+  vortane_srand48(static_cast<int>(now));
+  Vec left(3);  // the left half's fraction at the root, its left child, its right child
+  for (double& f : left) {
+    f = vortane_lrand48() <= 16383 ? 0.75 : 0.25;
+    vortane_lrand48();
+  }
+  EXPECT_EQ(cascade([](double* mu) { return MFAS_sbm1d(2, 0.25, mu); }, 2),
+            (Vec{left[0] * left[1], left[0] * (1 - left[1]), (1 - left[0]) * left[2], (1 - left[0]) * (1 - left[2])}));
+
   const short n = 8;
   const Vec of_p = cascade([&](double* mu) { return MFAS_recursive_bm1d(n, 0.25, mu); }, n);
   const Vec of_q = cascade([&](double* mu) { return MFAS_recursive_bm1d(n, 0.75, mu); }, n);
-  int seen_p = 0, seen_q = 0;
-  for (std::time_t now = 1766000000; now < 1766000000 + 12 * 1000003; now += 1000003) {
-    vortane::testing::ForcedClock clock(now);
+  for (std::time_t second = now; second < now + 12 * 1000003; second += 1000003) {
+    vortane::testing::force_clock(second);
     const Vec a = cascade([&](double* mu) { return MFAS_sbm1d(n, 0.25, mu); }, n);
     const Vec b = cascade([&](double* mu) { return MFAS_sbm1d(n, 0.25, mu); }, n);
-    EXPECT_EQ(a, b) << "same second, same cascade";
+    EXPECT_NE(a, b) << "the second call of a second draws on";
     EXPECT_NEAR(sum(a), 1.0, 1e-13);
-    ASSERT_TRUE(a == of_p || a == of_q) << "second " << now;
-    (a == of_p ? seen_p : seen_q)++;
+    EXPECT_TRUE(a != of_p && a != of_q) << "second " << second;
+    vortane::testing::force_clock(second);
+    EXPECT_EQ(cascade([&](double* mu) { return MFAS_sbm1d(n, 0.25, mu); }, n), a) << "the first call is fixed by its second";
   }
-  EXPECT_GT(seen_p, 0);
-  EXPECT_GT(seen_q, 0);
 }
 
 TEST(BinomialCascade, PerturbedCascadeConservesMassAndStaysInItsBounds) {
@@ -85,7 +97,10 @@ TEST(BinomialCascade, PerturbedCascadeConservesMassAndStaysInItsBounds) {
   vortane::testing::ForcedClock clock(123456);
   const Vec pure = cascade([&](double* mu) { return MFAS_recursive_bm1d(n, 0.3, mu); }, n);
   EXPECT_EQ(cascade([&](double* mu) { return MFAS_rbm1d(n, 0.3, 0.0, mu); }, n), pure);
+  vortane::testing::force_clock(123456);
   const Vec a = cascade([&](double* mu) { return MFAS_rbm1d(n, 0.3, 0.1, mu); }, n);
+  EXPECT_NE(cascade([&](double* mu) { return MFAS_rbm1d(n, 0.3, 0.1, mu); }, n), a) << "the same second draws on";
+  vortane::testing::force_clock(123456);
   EXPECT_EQ(cascade([&](double* mu) { return MFAS_rbm1d(n, 0.3, 0.1, mu); }, n), a) << "seeded by the clock";
   EXPECT_NE(a, pure);
   EXPECT_NEAR(sum(a), 1.0, 1e-13);

@@ -83,17 +83,21 @@ TEST(MultinomialCascade1D, ShuffledAndPerturbedCascades) {
     const Vec s = build(81, [&](double* mu) { return MFAS_smm1d(n, b, w.data(), mu); });
     EXPECT_EQ(w, kW3) << "the caller's weights are left as they were";
     EXPECT_NEAR(sum(s), 1.0, 1e-14);
-    // Within one second every split draws the same order: the cascade of a permutation of w.
+    // Each split draws its own order: no one permutation of w gives the cascade.
     Vec perm = w;
     std::sort(perm.begin(), perm.end());
-    bool found = false;
     do {
-      found = found || build(81, [&](double* mu) { return MFAS_recursive_mm1d(n, b, perm.data(), mu); }) == s;
+      EXPECT_NE(build(81, [&](double* mu) { return MFAS_recursive_mm1d(n, b, perm.data(), mu); }), s) << now;
     } while (std::next_permutation(perm.begin(), perm.end()));
-    EXPECT_TRUE(found) << now;
+    EXPECT_NE(build(81, [&](double* mu) { return MFAS_smm1d(n, b, w.data(), mu); }), s) << "the same second draws on";
+    vortane::testing::force_clock(now);
+    EXPECT_EQ(build(81, [&](double* mu) { return MFAS_smm1d(n, b, w.data(), mu); }), s) << "the first call is fixed by its second";
 
     EXPECT_EQ(build(81, [&](double* mu) { return MFAS_rmm1d(n, b, w.data(), 0.0, mu); }), pure);
+    vortane::testing::force_clock(now);
     const Vec r = build(81, [&](double* mu) { return MFAS_rmm1d(n, b, w.data(), 0.15, mu); });
+    EXPECT_NE(build(81, [&](double* mu) { return MFAS_rmm1d(n, b, w.data(), 0.15, mu); }), r);
+    vortane::testing::force_clock(now);
     EXPECT_EQ(build(81, [&](double* mu) { return MFAS_rmm1d(n, b, w.data(), 0.15, mu); }), r);
     EXPECT_NE(r, pure);
     EXPECT_NEAR(sum(r), 1.0, 1e-14);
@@ -105,7 +109,9 @@ TEST(MultinomialCascade1D, ShuffledAndPerturbedCascades) {
 TEST(MultinomialCascade1D, PerturbedDrawsAreMadeInPreOrder) {
   constexpr std::time_t now = 1766400000;
   vortane::testing::ForcedClock clock(now);
+  // The draws of the first clock-seeded call in the second now.
   auto draws = [&](int count, double lo, double hi) {
+    vortane::testing::force_clock(now);
     vortane_srand48(static_cast<int>(now));
     Vec d(static_cast<std::size_t>(count));
     for (double& v : d) v = MFAM_uniform(lo, hi);
@@ -116,6 +122,7 @@ TEST(MultinomialCascade1D, PerturbedDrawsAreMadeInPreOrder) {
             (Vec{u[0] * u[1], u[0] * (1 - u[1]), (1 - u[0]) * u[2], (1 - u[0]) * (1 - u[2])}));
   // b = 2, weights (0.3, 0.7), eps 0.1: u_0 around 0.3 and u_1 around 0.7 at each split.
   const Vec w = {0.3, 0.7};
+  vortane::testing::force_clock(now);
   vortane_srand48(static_cast<int>(now));
   Vec v(6);
   for (int i = 0; i < 6; ++i) v[i] = MFAM_uniform(w[i % 2] - 0.1, w[i % 2] + 0.1);
@@ -123,6 +130,7 @@ TEST(MultinomialCascade1D, PerturbedDrawsAreMadeInPreOrder) {
   const Vec expected = {r0 * v[2] / (v[2] + v[3]), r0 * v[3] / (v[2] + v[3]), r1 * v[4] / (v[4] + v[5]),
                         r1 * v[5] / (v[4] + v[5])};
   EXPECT_EQ(build(4, [&](double* mu) { return MFAS_rmm1d(2, 2, w.data(), 0.1, mu); }), expected);
+  vortane::testing::force_clock(now);
   EXPECT_EQ(build(4, [&](double* mu) { return MFAS_rmm2d(2, 2, 1, w.data(), 0.1, mu); }), expected);
 }
 

@@ -32,8 +32,9 @@ Vec build(std::size_t cells, const std::function<int(double*)>& f) {
   return mu;
 }
 
-// The draws after seeding the generator with the forced clock.
+// The draws of the first clock-seeded call in the second kNow.
 Vec draws(int count, const std::function<double()>& draw) {
+  vortane::testing::force_clock(kNow);
   vortane_srand48(static_cast<int>(kNow));
   Vec d(static_cast<std::size_t>(count));
   for (double& v : d) v = draw();
@@ -74,8 +75,11 @@ TEST(StochasticCascades, UniformCascadesConserveMassWithinTheirBounds) {
                                           return MFAS_umm1d(4, b, 0.1, m);
                                         })),
                                         1.0, 1e-13);
+  vortane::testing::force_clock(kNow);
   const Vec two = build(6 * 6, [](double* m) { return MFAS_umm2d(2, 2, 3, 0.2, m); });
   EXPECT_NEAR(sum(two), 1.0, 1e-14);
+  EXPECT_NE(build(6 * 6, [](double* m) { return MFAS_umm2d(2, 2, 3, 0.2, m); }), two) << "the same second draws on";
+  vortane::testing::force_clock(kNow);
   EXPECT_EQ(build(6 * 6, [](double* m) { return MFAS_umm2d(2, 2, 3, 0.2, m); }), two) << "one seed, one cascade";
 }
 

@@ -196,10 +196,13 @@ TEST_F(Synthesis, FifIsSeededByTheClock) {
   auto b = call("fif", {points, d, Value::scalar(64)}, 2);
   vortane::testing::force_clock(1700000001);
   auto c = call("fif", {points, d, Value::scalar(64)}, 2);
+  vortane::testing::force_clock(1700000000);
+  auto a_again = call("fif", {points, d, Value::scalar(64)}, 2);
   vortane::testing::release_clock();
-  ASSERT_TRUE(a.ok() && b.ok() && c.ok());
-  EXPECT_EQ(a.outputs, b.outputs) << "the same second, the same points";
+  ASSERT_TRUE(a.ok() && b.ok() && c.ok() && a_again.ok());
+  EXPECT_NE(a.outputs, b.outputs) << "the same second draws on";
   EXPECT_NE(a.outputs, c.outputs);
+  EXPECT_EQ(a.outputs, a_again.outputs) << "the first call is fixed by its second";
   // Two points: the one map n = 1; no points asked for: empty columns.
   auto two = call("fif", {Value::matrix_rows({{0, 0}, {1, 1}}), Value::scalar(0.5), Value::scalar(3)}, 2);
   ASSERT_TRUE(two.ok()) << error_of(two);

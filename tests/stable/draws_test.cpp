@@ -171,21 +171,23 @@ TEST_F(SimStable, PathIsTheRunningSumOfScaledDraws) {
     sum += xi;
     EXPECT_EQ(path.re[i + 1], sum) << i;
   }
-  // The same second, the same sample.
+  // Within the same second the next sample draws on from the stream.
   auto again = call("sim_stable", {Value::scalar(1.5), Value::scalar(0.5), Value::scalar(2.0), Value::scalar(3.0),
                                    Value::scalar(50)},
                     2);
   ASSERT_TRUE(again.ok());
-  EXPECT_EQ(again.outputs, r.outputs);
+  vortane_srand48(1700000000);
+  for (int i = 0; i < 50; ++i) stable_s(1.5, 0.5);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(again.outputs[1].re[i], 3.0 * stable_s(1.5, 0.5) + 2.0) << i;
 }
 
 // Long samples are drawn from tables of the factors of each generator value: the same values,
 // bit for bit, as one stable_s call per draw.
 TEST_F(SimStable, LongSamplesMatchSingleDrawsExactly) {
   constexpr int kN = 40000;
-  vortane::testing::force_clock(1234567);
   for (double alpha : {0.7, 1.0, 1.5, 2.0})
     for (double beta : {0.0, -1.0, 0.5}) {
+      vortane::testing::force_clock(1234567);
       auto r = call("sim_stable", {Value::scalar(alpha), Value::scalar(beta), Value::scalar(-1.0),
                                    Value::scalar(0.5), Value::scalar(kN)},
                     2);

@@ -10,6 +10,7 @@
 
 #include "forced_clock.hpp"
 #include "vortane/random.h"
+#include "vortane/runtime.h"
 
 namespace {
 
@@ -102,6 +103,45 @@ TEST_F(ForcedClock, RandomSeedUsesTheClock) {
   const double first = vortane_lrand48();
   vortane_srand48(424242);
   EXPECT_EQ(first, vortane_lrand48());
+}
+
+// A clock reseed within the second it last seeded with continues the stream; a new second, or
+// a return to clock seeding, starts it again. A fixed seed turns every clock reseed off.
+TEST_F(ForcedClock, ClockReseedsOncePerSecondUnlessTheSeedIsFixed) {
+  // The next draw is the draw after `skip` draws from `seed` (the replay leaves the generator
+  // where the stream itself would be).
+  auto expect_next = [](int seed, int skip, const char* what) {
+    const double next = vortane_lrand48();
+    vortane_srand48(seed);
+    for (int i = 0; i < skip; ++i) vortane_lrand48();
+    EXPECT_EQ(next, vortane_lrand48()) << what;
+  };
+  set_clock(1800000000);
+  random_seed();
+  expect_next(1800000000, 0, "the first reseed of a second");
+  random_seed();
+  expect_next(1800000000, 1, "the same second draws on");
+  set_clock(1800000001);
+  random_seed();
+  expect_next(1800000001, 0, "a new second");
+  double x = 1;
+  MFAM_shuffle(1, &x);  // reseeds at every call, and keeps its second as the last
+  vortane_lrand48();
+  random_seed();
+  expect_next(1800000001, 2, "after the shuffle's reseed");
+
+  set_clock(1800000002);
+  random_seed();
+  EXPECT_EQ(vortane_seed_is_fixed(), 0);
+  vortane_seed(4000000000u);
+  EXPECT_EQ(vortane_seed_is_fixed(), 1);
+  random_seed();
+  MFAM_shuffle(1, &x);
+  expect_next(static_cast<int>(4000000000u), 1, "no reseed while fixed");
+  vortane_seed_from_clock();
+  EXPECT_EQ(vortane_seed_is_fixed(), 0);
+  random_seed();
+  expect_next(1800000002, 0, "clock seeding again, in the second already used");
 }
 
 TEST_F(ForcedClock, ShuffleIsAPermutationFixedByTheSecond) {

@@ -274,8 +274,8 @@ Args random_matrix(Context& c, const Args& a, const char* fn, bool normal) {
   if (a.size() == 2 && a[0]->is_string()) {
     if (string_arg(a[0], fn, 1) != "seed") throw LangError(std::string(fn) + ": the only option is 'seed'");
     const auto seed = whole_number(scalar_arg(a[1], fn, 2), -2147483648.0, 4294967295.0, std::string(fn) + ": the seed");
-    auto srand = reinterpret_cast<void (*)(int)>(c.symbol("srand48"));
-    srand(static_cast<int>(static_cast<std::uint32_t>(seed)));
+    auto fix_seed = reinterpret_cast<void (*)(unsigned)>(c.symbol("vortane_seed"));
+    fix_seed(static_cast<std::uint32_t>(seed));
     return {};
   }
   count(a, 0, 2, fn);
