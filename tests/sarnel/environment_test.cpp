@@ -9,6 +9,7 @@
 #include <termios.h>
 
 #include <cmath>
+#include <ctime>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -346,6 +347,56 @@ TEST(Plot, LegendStaysOffTheCurvesAndTheDataKeepsAMargin) {
       }
     }
   }
+}
+
+
+// rand('seed', s) fixes the library's generator: every random command, run twice in one script,
+// draws on from the stream (the rounds differ), and the whole script gives the same values in
+// another process a clock second later.
+TEST(Seeding, ASeededScriptReproducesEveryRandomCommand) {
+  const auto dir = scratch("seeding");
+  write_file(dir / "draws.srn", R"(function show(name, v)
+  printf('%s', name); printf(' %.17g', v); printf('\n');
+end
+rand('seed', 20270102);
+for k = 1:2
+  show('binom/shufmeas', binom(0.3, 'shufmeas', 3));
+  show('binom/pertmeas', binom(0.3, 'pertmeas', 3, 0.1));
+  show('binom/sumpertmeas', binom(0.3, 'sumpertmeas', 3, 0.6, 0.1));
+  show('multim1d/shufmeas', multim1d(3, [0.2 0.3 0.5], 'shufmeas', 2));
+  show('multim1d/pertmeas', multim1d(3, [0.2 0.3 0.5], 'pertmeas', 2, 0.1));
+  show('multim2d/shufmeas', multim2d(2, 2, [0.1 0.3; 0.2 0.4], 'shufmeas', 2));
+  show('multim2d/pertmeas', multim2d(2, 2, [0.1 0.3; 0.2 0.4], 'pertmeas', 1, 0.05));
+  show('sbinom/unifmeas', sbinom('unifmeas', 3, 0.1));
+  show('sbinom/lognmeas', sbinom('lognmeas', 3, 0.3));
+  show('smultim1d/unifmeas', smultim1d(3, 'unifmeas', 2, 0.1));
+  show('smultim1d/lognmeas', smultim1d(3, 'lognmeas', 2, 0.3));
+  show('smultim2d/unifmeas', smultim2d(2, 2, 'unifmeas', 1, 0.1));
+  show('smultim2d/lognmeas', smultim2d(2, 2, 'lognmeas', 1, 0.3));
+  [path, x] = sim_stable(1.5, 0.5, 0, 1, 4); show('sim_stable', x);
+  [fx, fy] = fif([0 0; 1 1; 2 0], [0.5 -0.5], 8); show('fif', fy);
+  [f, d, c] = sgifs([0 0; 0.5 1; 1 0.2], [0.7 -0.6], 2); show('sgifs', c);
+  show('rand', rand(1, 2));
+  show('randn', randn(1, 2));
+end
+)");
+  const auto first = run_program({(dir / "draws.srn").string()});
+  ASSERT_EQ(first.status, 0) << first.err;
+  for (const std::time_t start = std::time(nullptr); std::time(nullptr) == start;) usleep(20000);
+  const auto later = run_program({(dir / "draws.srn").string()});
+  ASSERT_EQ(later.status, 0) << later.err;
+  EXPECT_EQ(later.out, first.out);
+
+  std::vector<std::string> lines;
+  std::istringstream in(first.out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 36u) << first.out;
+  for (std::size_t i = 0; i < 18; ++i) {
+    const std::string name = lines[i].substr(0, lines[i].find(' ') + 1);
+    EXPECT_EQ(lines[i + 18].rfind(name, 0), 0u) << lines[i + 18];
+    EXPECT_NE(lines[i], lines[i + 18]) << "the second round draws on: " << name;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
