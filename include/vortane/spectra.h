@@ -60,7 +60,8 @@ VORTANE_API int MFAG_cpn(int N, const double *unused, const double *alpha, int N
                nothing written when the range is 0.
    4 infsupfg (and any other code) nothing written.
    Where nothing is written fg keeps the values it held (callers start it at 0). Needs
-   eta >= 0 and eta != 1 (ln 1 = 0 leaves F undefined), Na > 0, pc, fg; eps may be null. */
+   0 <= eta < 1 (ln 1 = 0 leaves F undefined, and a larger eta, such as the missing-value
+   marker of a scale that does not exist, gives no spectrum), Na > 0, pc, fg; eps may be null. */
 VORTANE_API int MFAG_norm(int norm, double eta, short Na, const double *eps, double *pc, double *fg);
 
 /* ---- estimators over all scales -------------------------------------------------------------

@@ -61,6 +61,12 @@ bool position_arguments(int N, const double* mu, int M, double x_min, double x_m
   return N > 0 && mu != nullptr && M > 0 && x_min < x_max && step > 0.0 && alpha != nullptr;
 }
 
+// The running product of a geometric progression can end a hair below 1 (1 - 5.6e-16 for the
+// whole measure in 1024 cells): a ball of such a size leaves positions 1e-16 apart and exponents
+// ln(c) / ln(eta) of order 1e16. Within the routines' tolerance of 1 it is the whole measure, as
+// the linear progression's exact 1 is, and is placed as that one (which leaves no position).
+double as_placed(double eta) { return eta < 1.0 && 1.0 - eta < 1e-10 ? 1.0 : eta; }
+
 void fill(double* v, std::size_t n, double value) {
   for (std::size_t i = 0; i < n; ++i) v[i] = value;
 }
@@ -167,24 +173,25 @@ VORTANE_API int MFAG_mch1d(int N, const double* I_n, const double* mu, int prog,
     }
     // M evenly spaced positions over the ball's range (a single position needs no spacing).
     const auto spaced = [M](double span) { return M > 1 ? span / (M - 1) : span; };
+    const double ball_size = as_placed(e);
     double lo = 0.0, hi = 0.0;
     switch (ball) {
       case 0:
         lo = 0.0;
-        hi = 1.0 - e;
-        if (!MFAG_alpha_eta_x(N, I_n, mu, e, M, lo, hi, spaced(1.0 - e), block))
+        hi = 1.0 - ball_size;
+        if (!MFAG_alpha_eta_x(N, I_n, mu, ball_size, M, lo, hi, spaced(1.0 - ball_size), block))
           return diag::error("MFAG_alpha_eta_x");
         break;
       case 1:
-        lo = e;
-        hi = 1.0 - 2.0 * e;
-        if (!MFAG_alpha_eta_star_x(N, I_n, mu, e, M, lo, hi, spaced(1.0 - 3.0 * e), block))
+        lo = ball_size;
+        hi = 1.0 - 2.0 * ball_size;
+        if (!MFAG_alpha_eta_star_x(N, I_n, mu, ball_size, M, lo, hi, spaced(1.0 - 3.0 * ball_size), block))
           return diag::error("MFAG_alpha_eta_star_x");
         break;
       case 2:
-        lo = e / 2.0;
-        hi = 1.0 - e / 2.0;
-        if (!MFAG_alpha_eta_c_x(N, I_n, mu, e, M, lo, hi, spaced(1.0 - e), block))
+        lo = ball_size / 2.0;
+        hi = 1.0 - ball_size / 2.0;
+        if (!MFAG_alpha_eta_c_x(N, I_n, mu, ball_size, M, lo, hi, spaced(1.0 - ball_size), block))
           return diag::error("MFAG_alpha_eta_c_x");
         break;
       default:

@@ -175,8 +175,10 @@ VORTANE_API int MFAG_cpn(int N, const double* /*unused*/, const double* alpha, i
 }
 
 VORTANE_API int MFAG_norm(int norm, double eta, short Na, const double* eps, double* pc, double* fg) {
-  // ln 1 = 0 would make every F(p) = 1 - ln p / 0 infinite or undefined.
-  if (!(eta >= 0.0) || eta == 1.0 || Na <= 0 || pc == nullptr || fg == nullptr)
+  // A ball of size 1 or more is no coarse graining: ln 1 = 0 would make every F(p) = 1 - ln p / 0
+  // infinite or undefined, and a larger eta (the missing-value marker of a scale that does not
+  // exist among them) would give values of F between 1 and 2 that no spectrum can take.
+  if (!(eta >= 0.0 && eta < 1.0) || Na <= 0 || pc == nullptr || fg == nullptr)
     return diag::arguments_error("MFAG_norm");
   const double L = std::log(eta);
   auto F = [L](double p) { return 1.0 - std::log(p) / L; };

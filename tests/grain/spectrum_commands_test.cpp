@@ -198,6 +198,7 @@ TEST_F(SpectrumCommand, MeasureEstimators) {
 TEST_F(SpectrumCommand, MeasureRefusals) {
   const Value mu = Value::row({0.25, 0.25, 0.25, 0.25});
   const Value mu6 = Value::row({0.1, 0.2, 0.1, 0.2, 0.3, 0.1});
+  const Value mu1024 = Value::row(binomial(10, 0.3));
   const Value s = Value::row({1, 1, 1});
   const Value log = Value::string("log"), asym = Value::string("asym");
   const Value na = Value::scalar(4), eps = Value::row(Vec(4, 0.0));
@@ -233,6 +234,12 @@ TEST_F(SpectrumCommand, MeasureRefusals) {
            2, "mcfg1d: The string: normstr is illegal\n"},
           // A scale range beyond the measure.
           {{mu, Value::row({2, 8, 2})}, 2, failed},
+          // Scales up to the whole measure: the geometric progression's last scale ends a hair
+          // below 1 and fails as the linear one's exact 1 does.
+          {{mu1024, Value::row({1, 1024, 4})}, 2, failed},
+          {{mu1024, Value::row({1, 1024, 4}), Value::string("lin")}, 2, failed},
+          // More dyadic scales than the measure has (10 from 1 to 512 cells).
+          {{mu1024, Value::row({1, 512, 14}), Value::string("dec")}, 2, failed},
           // "h2" on 6 cells: not a power of two, refused instead of an unwritten success.
           {{mu6, s, log, asym, na, eps, Value::string("h2")}, 2, failed},
           // One grid value gives the kernel estimator no grid step: refused, no 0/0 spectrum.

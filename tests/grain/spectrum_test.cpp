@@ -210,10 +210,11 @@ TEST(Normalisation, TwoPrecisionGroupsAndDegenerateCases) {
   EXPECT_EQ(f, Vec(3, 0.0));
 }
 
-TEST(Normalisation, ScaleOneHasNoSpectrum) {
-  // ln 1 = 0: every F(p) would be infinite or undefined, so the scale is refused.
+TEST(Normalisation, ScaleOneOrMoreHasNoSpectrum) {
+  // ln 1 = 0: every F(p) would be infinite or undefined; above 1 (the marker of a missing scale
+  // among them) F would lie between 1 and 2. Both are refused.
   Vec pc = {1.0, 0.5}, fg(2, kUnwritten);
-  for (double eta : {1.0, -0.5}) {
+  for (double eta : {1.0, 1.5, 1e6, -0.5}) {
     CaptureStderr();
     EXPECT_EQ(MFAG_norm(0, eta, 2, nullptr, pc.data(), fg.data()), 0) << eta;
     EXPECT_EQ(GetCapturedStderr(), "MFAG_norm arguments error\n");
