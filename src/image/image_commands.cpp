@@ -1,6 +1,7 @@
 // Commands of the image subsystem: holder2d (pointwise Hölder exponents of an image) and readgif
 // (the first image of a GIF file and its colour table).
 #include <algorithm>
+#include <cstring>
 
 #include "bridge/entry.hpp"
 #include "image_internal.hpp"
@@ -16,13 +17,31 @@ using vortane::entry::Command;
 using vortane::entry::Outputs;
 using vortane::entry::RealInput;
 
-// The capacity named by input k, or the default "sum"; -1 after a reported error.
-int capacity_input(const Command& cmd, int k, const char* not_string, const char* unknown) {
+// Capacities that are never above the exponent's floor on the one-pixel window of resolution 0
+// (0 there, "aplat" -2): every pixel fails the gate on resolution 0, so the exponent image would
+// be 0 whatever the image.
+bool gives_no_exponent(const char* name) {
+  for (const char* vanishing : {"ecart", "riso", "aplat", "lognorm", "varlog", "logpow"})
+    if (std::strcmp(name, vanishing) == 0) return true;
+  return false;
+}
+
+// The capacity named by input k, or the default "sum"; -1 after a reported error. role is
+// "measure" or "reference measure", for the message on a capacity that gives no exponent.
+int capacity_input(const Command& cmd, int k, const char* not_string, const char* unknown, const char* role) {
   if (!cmd.present(k)) return 0;
   auto name = cmd.string(k, not_string);
   if (!name) return -1;
   const int code = GetMes(name.get());
-  if (code < 0) cmd.fail(unknown);
+  if (code < 0) {
+    cmd.fail(unknown);
+    return -1;
+  }
+  if (gives_no_exponent(name.get())) {
+    cmd.failf("holder2d : The %s %s is 0 or less on the one-pixel window of resolution 0, so it gives no exponent\n",
+              role, name.get());
+    return -1;
+  }
   return code;
 }
 
@@ -49,7 +68,7 @@ VORTANE_API int VRT_holder2d(void) {
   auto image = cmd.real(0, not_real, not_real);
   if (!image) return 0;
   const int code = capacity_input(cmd, 1, "holder2d : The second parameter is the measure, it must be a string\n",
-                                  "holder2d : The measure name is not valid\n");
+                                  "holder2d : The measure name is not valid\n", "measure");
   if (code < 0) return 0;
   int C = 1;
   if (cmd.present(2)) {
@@ -68,7 +87,7 @@ VORTANE_API int VRT_holder2d(void) {
     if (reference->height != image->height || reference->width != image->width)
       return cmd.fail("holder2d : Input Reference image and input image must have the same dimensions\n");
     ref_code = capacity_input(cmd, 4, "holder2d : The fifth parameter is the ref.measure, it must be a string\n",
-                              "holder2d : The reference measure name is not valid\n");
+                              "holder2d : The reference measure name is not valid\n", "reference measure");
     if (ref_code < 0) return 0;
   }
 

@@ -265,15 +265,21 @@ TEST_F(Holder2d, RampWithAndWithoutReference) {
     for (int c = 0; c < width; ++c) EXPECT_EQ(t.outputs[0].at(c, i), h.at(i, c));
 }
 
-TEST_F(Holder2d, DispersionCapacitiesVanishAtResolutionZero) {
+TEST_F(Holder2d, CapacitiesThatVanishAtResolutionZeroAreRefused) {
   // These six capacities are 0 (aplat: -2) on a one-value window, so the gate on resolution 0
-  // leaves every exponent at 0, although the capacities vary at the larger resolutions.
+  // would leave every exponent at 0 although they vary at the larger resolutions: refused, as
+  // the capacity and as the reference.
   const Value im = image_of(9, 9, [](int r, int c) { return 1.0 + ((r * 7 + c * 3) % 5); });
-  for (const char* cap : {"ecart", "riso", "aplat", "lognorm", "varlog", "logpow"}) {
-    auto r = call("holder2d", {im, Value::string(cap), Value::scalar(2)}, 1);
-    ASSERT_TRUE(r.ok()) << error_of(r);
-    EXPECT_EQ(r.outputs[0], image_of(9, 9, [](int, int) { return 0.0; })) << cap;
+  for (const std::string cap : {"ecart", "riso", "aplat", "lognorm", "varlog", "logpow"}) {
+    const std::string why = " is 0 or less on the one-pixel window of resolution 0, so it gives no exponent\n";
+    EXPECT_EQ(error_of(call("holder2d", {im, Value::string(cap), Value::scalar(2)}, 1)),
+              "holder2d : The measure " + cap + why);
+    EXPECT_EQ(error_of(call("holder2d", {im, Value::string("max"), Value::scalar(2), im, Value::string(cap)}, 1)),
+              "holder2d : The reference measure " + cap + why);
   }
+  auto r = call("holder2d", {im, Value::string("max"), Value::scalar(2), im, Value::string("var")}, 1);
+  ASSERT_TRUE(r.ok()) << error_of(r);
+  EXPECT_NE(r.outputs[0], image_of(9, 9, [](int, int) { return 0.0; }));
 }
 
 TEST_F(Holder2d, ResolutionCounts) {
