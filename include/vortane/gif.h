@@ -49,8 +49,9 @@ typedef struct gif_handle {
    height and "GIF image too large (%d x %d)\n" beyond VORTANE_GIF_MAX_PIXELS pixels. */
 VORTANE_API gif_handle *opengif(const char *path);
 
-/* Decodes the pixels (LZWDecode), then puts interlaced rows in natural order (un_interlace).
-   When decoding is refused the handle is released and *handle becomes null. */
+/* Decodes the pixels (LZWDecode), then puts interlaced rows in natural order (as un_interlace).
+   When decoding is refused, or the reordered rows cannot be allocated ("malloc error\n" through
+   gif_err), the handle is released and *handle becomes null. */
 VORTANE_API void readgif(gif_handle **handle);
 
 /* GIF variable-length LZW decoding of the image data into data (size pixels). Reads the initial

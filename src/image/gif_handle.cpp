@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "gif_internal.hpp"
+#include "support/allocation.hpp"
 #include "vortane/bridge.h"
 #include "vortane/gif.h"
 
@@ -52,7 +53,7 @@ VORTANE_API int gif_err(gif_handle** handle, int code, const char* format, ...) 
 namespace vortane::gif {
 
 gif_handle* new_handle(const char* path) {
-  gif_handle* h = static_cast<gif_handle*>(std::calloc(1, sizeof(gif_handle)));
+  gif_handle* h = static_cast<gif_handle*>(vortane::allocate(sizeof(gif_handle), true));
   if (h == nullptr) return gif_err(&h, 0, "malloc error\n"), nullptr;
   if (path != nullptr) {
     const std::size_t len = std::strlen(path);

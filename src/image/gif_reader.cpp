@@ -27,6 +27,7 @@
 #include <cstring>
 
 #include "gif_internal.hpp"
+#include "support/allocation.hpp"
 #include "support/diagnostics.hpp"
 #include "vortane/gif.h"
 
@@ -87,7 +88,7 @@ int read_image_descriptor(gif_handle** handle) {
   if (pixels > VORTANE_GIF_MAX_PIXELS)
     return gif_err(handle, 0, "GIF image too large (%d x %d)\n", h->width, h->height);
   h->size = static_cast<int32_t>(pixels);
-  h->data = static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(h->size), 1));
+  h->data = static_cast<unsigned char*>(vortane::allocate(static_cast<std::size_t>(h->size), true));
   if (h->data == nullptr) return gif_err(handle, 0, "malloc error\n");
   return 1;
 }
@@ -158,6 +159,26 @@ class CodeStream {
   std::size_t length_ = 0, capacity_ = 0;
   std::uint64_t bit_ = 0, total_bits_ = 0;
 };
+
+// Reorders the decoded rows from interlace order (passes from rows 0, 4, 2, 1 by steps 8, 8, 4,
+// 2) into a new buffer that replaces data. false, data untouched, when that buffer cannot be had.
+bool rows_in_order(gif_handle* h) {
+  auto* rows = static_cast<unsigned char*>(vortane::allocate(static_cast<std::size_t>(h->size)));
+  if (rows == nullptr) return false;
+  const std::size_t width = static_cast<std::size_t>(h->width);
+  const unsigned char* from = h->data;
+  static constexpr int kStart[4] = {0, 4, 2, 1};
+  static constexpr int kStep[4] = {8, 8, 4, 2};
+  for (int pass = 0; pass < 4; ++pass) {
+    for (int row = kStart[pass]; row < h->height; row += kStep[pass]) {
+      std::memcpy(rows + static_cast<std::size_t>(row) * width, from, width);
+      from += width;
+    }
+  }
+  std::free(h->data);
+  h->data = rows;
+  return true;
+}
 
 }  // namespace
 
@@ -236,7 +257,7 @@ VORTANE_API int LZWDecode(gif_handle** handle) {
   // The pixel buffer: the decoded strings are copied 16 bytes at a time into a buffer with room
   // to spare, which then goes to the handle.
   const std::int64_t size = h->size;
-  auto* out = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(size) + kSlack));
+  auto* out = static_cast<unsigned char*>(vortane::allocate(static_cast<std::size_t>(size) + kSlack));
   if (out == nullptr) return gif_err(handle, 0, "malloc error\n");
 
   CodeTable t;
@@ -309,30 +330,14 @@ VORTANE_API int LZWDecode(gif_handle** handle) {
 }
 
 VORTANE_API void un_interlace(gif_handle* h) {
-  if (h == nullptr || h->data == nullptr) return;
-  auto* rows = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(h->size)));
-  if (rows == nullptr) {
-    diag::malloc_error();
-    return;
-  }
-  const std::size_t width = static_cast<std::size_t>(h->width);
-  const unsigned char* from = h->data;
-  static constexpr int kStart[4] = {0, 4, 2, 1};
-  static constexpr int kStep[4] = {8, 8, 4, 2};
-  for (int pass = 0; pass < 4; ++pass) {
-    for (int row = kStart[pass]; row < h->height; row += kStep[pass]) {
-      std::memcpy(rows + static_cast<std::size_t>(row) * width, from, width);
-      from += width;
-    }
-  }
-  std::free(h->data);
-  h->data = rows;
+  if (h != nullptr && h->data != nullptr && !rows_in_order(h)) diag::malloc_error();
 }
 
+// A failed reordering would leave the rows interlaced: the read fails instead.
 VORTANE_API void readgif(gif_handle** handle) {
   if (handle == nullptr || *handle == nullptr || (*handle)->data == nullptr) return;
   if (!LZWDecode(handle) || *handle == nullptr) return;
-  if ((*handle)->interlace) un_interlace(*handle);
+  if ((*handle)->interlace && !rows_in_order(*handle)) gif_err(handle, 0, "malloc error\n");
 }
 
 }  // extern "C"

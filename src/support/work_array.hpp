@@ -10,6 +10,8 @@
 #include <span>
 #include <type_traits>
 
+#include "support/allocation.hpp"
+
 namespace vortane {
 
 template <class T>
@@ -48,7 +50,7 @@ class WorkArray {
     ok_ = false;
     if (n > static_cast<std::size_t>(-1) / sizeof(T)) return false;
     const std::size_t count = n == 0 ? 1 : n;
-    data_.reset(static_cast<T*>(zero ? std::calloc(count, sizeof(T)) : std::malloc(count * sizeof(T))));
+    data_.reset(static_cast<T*>(vortane::allocate(count * sizeof(T), zero)));
     ok_ = data_ != nullptr;
     if (ok_) size_ = n;
     return ok_;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "failing_allocation.hpp"
 #include "gif_files.hpp"
 #include "host_fixture.hpp"
 #include "vortane/gif.h"
@@ -98,6 +99,32 @@ TEST_F(GifReader, ReadsWhatGiflibWrites) {
     EXPECT_EQ(out.outputs[0], image_value(im));
     EXPECT_EQ(out.outputs[1], palette_value(peer.palette));
   }
+}
+
+// Each allocation of a read failing in turn, the reordering of interlaced rows included: the
+// command fails with a malloc message every time and never gives an image; with none failing it
+// gives the image in natural row order.
+TEST_F(GifReader, EveryFailedAllocationFailsTheRead) {
+  const std::string path = scratch_file("interlaced_allocations.gif");
+  const Indexed im = pattern(45, 19, 16, 3);
+  ASSERT_TRUE(giflib_write(path, im, {.interlace = true}));
+  int failed = 0;
+  for (int nth = 1; nth < 100; ++nth) {
+    vortane::testing::fail_allocation(nth);
+    auto r = call("readgif", {Value::string(path)}, 2);
+    const int seen = vortane::testing::allocations_seen();
+    vortane::testing::fail_allocation(0);
+    if (seen < nth) {
+      ASSERT_TRUE(r.ok()) << error_of(r);
+      EXPECT_EQ(r.outputs[0], image_value(im));
+      break;
+    }
+    const std::string message = error_of(r);
+    EXPECT_TRUE(message.ends_with("malloc error\n")) << "allocation " << nth << ": " << message;
+    EXPECT_TRUE(r.outputs.empty()) << "allocation " << nth;
+    ++failed;
+  }
+  EXPECT_GE(failed, 4) << "the handle, the pixels, the decoded pixels, the rows in order";
 }
 
 TEST_F(GifReader, StandardInputAndAFileWithoutColourTable) {
