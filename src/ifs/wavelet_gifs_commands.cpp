@@ -174,8 +174,7 @@ VORTANE_API int VRT_gifseg(void) {
   if (!(hv < mv)) return cmd.fail(" wave2gifs : The wavelet analysis depth must be strictly smaller than the maximale resolution");
   if (std::pow(2.0, mv) != static_cast<double>(n))
     return cmd.fail(" wave2gifs : The length of the input signal must be a power of 2");
-  // A tolerance of 0 or less would split down to every leaf whatever the coefficients.
-  if (!(eps > 0)) return cmd.fail(" gifseg : The segmentation tolerance must be strictly positive");
+  // A tolerance of 0 or less splits down to the leaves, each its own segment.
   const int m = static_cast<int>(mv), h = static_cast<int>(hv), D = m - h;
   const double lo = a < b ? a : b, hi = a < b ? b : a;
 

@@ -238,6 +238,23 @@ TEST_F(WaveletGifs, GifsegWithALargeToleranceKeepsOneSegment) {
   EXPECT_EQ(r.outputs[2].rows, 15);
 }
 
+// No tolerance at all: every split is taken down to the leaves, 64 segments of 2 values each on
+// 128 values (starts 1, 3, ..., 127, then the length), held within the buffers sized for them.
+TEST_F(WaveletGifs, GifsegWithoutToleranceSplitsDownToTheLeaves) {
+  const auto t = transform(7, two_halves(7, 3));
+  auto g = call("wave2gifs", {t.v_wt(), t.v_starts(), t.v_sizes(), Value::scalar(0), Value::scalar(0)}, 1);
+  ASSERT_TRUE(g.ok()) << error_of(g);
+  ASSERT_EQ(g.outputs[0].size(), 128u);
+  Vec starts;
+  for (int k = 0; k < 64; ++k) starts.push_back(2.0 * k + 1);
+  starts.push_back(128);
+  for (double eps : {0.0, -2.0}) {
+    auto r = call("gifseg", {g.outputs[0], Value::scalar(0), Value::scalar(1), Value::scalar(eps)}, 4);
+    ASSERT_TRUE(r.ok()) << error_of(r);
+    EXPECT_EQ(r.outputs[1].re, starts) << eps;
+  }
+}
+
 TEST_F(WaveletGifs, GifsegWithNothingTreatedChangesNothing) {
   const auto t = transform(7, two_halves(7, 3));
   auto g = call("wave2gifs", {t.v_wt(), t.v_starts(), t.v_sizes(), Value::scalar(0), Value::scalar(0)}, 1);
@@ -432,8 +449,6 @@ TEST_F(WaveletGifs, RefusalsAndTheirMessages) {
       {"gifseg", {ci_with(63, 3)}, 1,
        " wave2gifs : The wavelet analysis depth must be strictly smaller than the maximale resolution"},
       {"gifseg", {ci_with(63, 7)}, 1, " wave2gifs : The length of the input signal must be a power of 2"},
-      {"gifseg", {Ci, one, one, Value::scalar(0)}, 1, " gifseg : The segmentation tolerance must be strictly positive"},
-      {"gifseg", {Ci, one, one, Value::scalar(-2)}, 1, " gifseg : The segmentation tolerance must be strictly positive"},
   };
   for (const auto& c : cases) {
     auto r = call(c.command, c.in, c.nout);
