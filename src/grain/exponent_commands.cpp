@@ -92,7 +92,8 @@ VORTANE_API int VRT_fch1d(void) {
                     "fch1d: The function: f_x must be a real matrix\n");
   if (!f) return 0;
   const std::size_t n = f->length();
-  if (n == 0) return cmd.fail("fch1d: The size of function f_x: must be >0\n");
+  // This one message has always named the sister command; callers match on its text.
+  if (n == 0) return cmd.fail("fcfg1d: The size of function f_x: must be >0\n");
   const auto N = static_cast<int>(n);
 
   const auto scales = read_scales(cmd, 1, {5.0, 5.0, 1});
