@@ -34,7 +34,12 @@ VORTANE_API double stable_uniform(void);
 VORTANE_API double stable_expo(void);
 /* One standard stable draw (see the parametrisation above) by Chambers, Mallows and Stuck:
    U = stable_uniform(), then W = stable_expo(), exactly these two draws in this order.
-   Needs 0 < alpha <= 2 and -1 <= beta <= 1, which it does not check. */
+   Needs 0 < alpha <= 2 and -1 <= beta <= 1, which it does not check.
+   Finite range: U and W take 32768 values each, and for alpha >= 0.026 every pair of them gives
+   a finite draw, whatever beta. Below, the pairs with U near +-pi/2 and W near 0 overflow to
+   +-Inf: about 2e-7 of the draws at alpha = 0.02, 0.2 % at 0.01, 5 % at 0.005, 59 % at 0.001,
+   and NaN (0 times Inf) appears as alpha nears 0 (1e-300). sim_stable returns such draws as
+   they come. */
 VORTANE_API double stable_s(double alpha, double beta);
 
 /* ---- McCulloch's quantile method and its shared pieces ------------------------------------ */

@@ -57,7 +57,7 @@ TEST(StableDraws, AuxiliaryVariablesAndTheirEnds) {
 // beyond what the end cells stand for.
 TEST(StableDraws, ExtremeDrawsStayFinite) {
   const std::uint32_t ends[] = {0, 1, 16383, 32766, 32767};
-  for (double alpha : {0.3, 0.5, 0.9, 1.0, 1.1, 1.5, 1.9, 1.999, 2.0})
+  for (double alpha : {0.026, 0.3, 0.5, 0.9, 1.0, 1.1, 1.5, 1.9, 1.999, 2.0})
     for (double beta : {-1.0, -0.5, 0.0, 0.5, 1.0})
       for (std::uint32_t du : ends)
         for (std::uint32_t dw : ends) {
@@ -70,6 +70,16 @@ TEST(StableDraws, ExtremeDrawsStayFinite) {
             EXPECT_LT(std::fabs(x), 20 * std::pow(32768.0, 1 / alpha)) << "alpha " << alpha << " beta " << beta << " U " << du;
           }
         }
+  // 0.026 is about the smallest exponent with every draw finite: a little below it, U at one of
+  // its ends with the smallest W overflows.
+  for (double beta : {-1.0, 0.0, 1.0}) {
+    bool overflows = false;
+    for (std::uint32_t du : {0u, 32767u}) {
+      vortane_srand48(seed_for(du, 0));
+      overflows = overflows || std::isinf(stable_s(0.024, beta));
+    }
+    EXPECT_TRUE(overflows) << beta;
+  }
 }
 
 // Reference quantiles: scipy 1.10.1 (Debian python3-scipy), levy_stable.ppf in its default S1
