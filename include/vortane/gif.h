@@ -101,6 +101,8 @@ VORTANE_API void fermgif(gif_handle **handle);
    (entries beyond them are 0); a single colour is written with a 2-entry table. A palette of 0
    colours (quant = 0) writes no global table and 8 bits per pixel; a negative count (quant = 0)
    raises "creategif: bad number of colors\n".
+   transparent >= 0 writes that index as transparent; above 255 (the index is one byte) it
+   raises "creategif: bad transparent index %d\n" before anything is written.
    Errors: "create err %d on %s\n", "GIF file name too long (%d bytes)\n", "creategif: bad
    image size %d x %d\n" (width or height outside 1 ... 65535, or null pixels),
    "creategif: pixel index %d beyond the %d colours\n" (quant = 0), "write err %d\n",

@@ -221,6 +221,8 @@ VORTANE_API gif_handle* creategif(const char* path, unsigned char* pixels, int w
     return gif_err(&h, 0, "creategif: bad image size %d x %d\n", width, height), nullptr;
   if (quant == 0 && ncolors > 0 && (red == nullptr || green == nullptr || blue == nullptr))
     return gif_err(&h, 0, "creategif: bad number of colors\n"), nullptr;
+  // The transparent index is one byte of the file: a larger one would name another colour.
+  if (transparent > 255) return gif_err(&h, 0, "creategif: bad transparent index %d\n", transparent), nullptr;
 
   if (path == nullptr || std::strcmp(path, ">") == 0) {
     h->stream = stdout;

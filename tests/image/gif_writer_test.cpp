@@ -301,8 +301,8 @@ TEST_F(GifWriter, MedianCutAndDithering) {
 TEST_F(GifWriter, ErrorsAreRaisedAndTheHandleReleased) {
   Indexed im = pattern(4, 4, 4);
   Bytes r(256), g(256), b(256);
-  const auto create = [&](const std::string& path, int w, int h, unsigned char* px, int ncolors) {
-    gif_handle* handle = creategif(path.c_str(), px, w, h, 0, 0, ncolors, -1, "", r.data(), g.data(), b.data());
+  const auto create = [&](const std::string& path, int w, int h, unsigned char* px, int ncolors, int transparent = -1) {
+    gif_handle* handle = creategif(path.c_str(), px, w, h, 0, 0, ncolors, transparent, "", r.data(), g.data(), b.data());
     fermgif(&handle);
     return sarnel::take_errors();
   };
@@ -315,6 +315,7 @@ TEST_F(GifWriter, ErrorsAreRaisedAndTheHandleReleased) {
   EXPECT_EQ(create(std::string(256, 'x'), 4, 4, im.pixels.data(), 4), Errors{"GIF file name too long (256 bytes)\n"});
   EXPECT_EQ(create("/nonexistent/dir/x.gif", 4, 4, im.pixels.data(), 4), Errors{"create err 2 on /nonexistent/dir/x.gif\n"});
   EXPECT_EQ(create(ok, 4, 4, im.pixels.data(), -1), Errors{"creategif: bad number of colors\n"});
+  EXPECT_EQ(create(ok, 4, 4, im.pixels.data(), 4, 256), Errors{"creategif: bad transparent index 256\n"});
   im.pixels[5] = 9;
   EXPECT_EQ(create(ok, 4, 4, im.pixels.data(), 4), Errors{"creategif: pixel index 9 beyond the 4 colours\n"});
 
