@@ -167,13 +167,17 @@ VORTANE_API int MFAG_vpc_eta_epsilon_y(int M, double dx, const double *alpha, do
 VORTANE_API int MFAG_vkcpe(int M, double dx, const double *alpha, double eta, MFAG_kernel K, int Na, double eps,
                            const double *a, double *pc);
 /* a = MFAG_hoelder(M, 1, alpha, Na); eps[0] = 0 is replaced by the "maxdev" precisions (eps
-   then needs Na entries); pc by MFAG_vpc_eta_epsilon_y with eps[0]; fg = MFAG_norm. */
+   then needs Na entries); pc by MFAG_vpc_eta_epsilon_y with eps[0]; fg = MFAG_norm.
+   "maxdev" is half the largest gap between the exponents, or half the grid's span when they
+   are all equal (or fewer than two are numbers): with Na = 1 that span is 0, so eps[0] = 0 on
+   such exponents always fails in MFAG_vpc_eta_epsilon_y. */
 VORTANE_API int MFAG_vcfge(int M, double dx, const double *alpha, double eta, int norm, short Na, double *eps,
                            double *a, double *pc, double *fg);
 /* From a measure: eta = S / N, the M centred-ball exponents at eta / 2 + k (1 - eta) / (M - 1),
    then MFAG_vcfge (dx = (1 - eta) / (M - 1)), or for MFAG_mvkcfge the kernel weights with the
    kernel of the code (1 ... 5, otherwise none). Needs N > 0, mu, M > 0, S >= 1, Na > 0, eps,
-   eps[0] >= 0, a, pc, fg; I_n may be null. */
+   eps[0] >= 0, a, pc, fg; I_n may be null. M = 1 passes these checks but always fails: its
+   spacing (1 - eta) / (M - 1) is infinite, and the centred-ball exponents are refused. */
 VORTANE_API int MFAG_mvcfge(int N, const double *I_n, const double *mu, int M, double S, int unused, int norm,
                             short Na, double *eps, double *a, double *pc, double *fg);
 VORTANE_API int MFAG_mvkcfge(int N, const double *I_n, const double *mu, int M, double S, int kernel, int norm,
