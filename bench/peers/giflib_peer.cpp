@@ -20,14 +20,14 @@ volatile int g_sink = 0;
 const Workload kWorkloads[] = {
     {"gif_read", nullptr,
      [](const Bytes& in) -> Call {
-       auto path = std::make_shared<std::string>("vortane-peers-giflib-read.gif");
-       std::FILE* f = std::fopen(path->c_str(), "wb");
+       auto file = std::make_shared<vortane::peers::ScratchFile>("giflib-read.gif");
+       std::FILE* f = std::fopen(file->path.c_str(), "wb");
        if (f == nullptr) return nullptr;
        std::fwrite(in.data(), 1, in.size(), f);
        std::fclose(f);
-       return [path] {
+       return [file] {
          int error = 0;
-         GifFileType* gif = DGifOpenFileName(path->c_str(), &error);
+         GifFileType* gif = DGifOpenFileName(file->path.c_str(), &error);
          if (gif == nullptr) return;
          if (DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0) g_sink = gif->SavedImages[0].RasterBits[0];
          DGifCloseFile(gif, &error);
@@ -38,12 +38,13 @@ const Workload kWorkloads[] = {
        using vortane::peers::kGifSide;
        if (in.size() != vortane::peers::kGifInput) return nullptr;
        auto image = std::make_shared<Bytes>(in);
-       return [image] {
+       auto file = std::make_shared<vortane::peers::ScratchFile>("giflib-write.gif");
+       return [image, file] {
          const unsigned char* p = image->data();
          GifColorType colours[256];
          for (int k = 0; k < 256; ++k) colours[k] = {p[k], p[256 + k], p[512 + k]};
          int error = 0;
-         GifFileType* gif = EGifOpenFileName("vortane-peers-giflib-write.gif", false, &error);
+         GifFileType* gif = EGifOpenFileName(file->path.c_str(), false, &error);
          if (gif == nullptr) return;
          ColorMapObject* map = GifMakeMapObject(256, colours);
          EGifPutScreenDesc(gif, kGifSide, kGifSide, 8, 0, map);

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -23,6 +24,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace vortane::peers {
 
@@ -48,6 +51,22 @@ inline std::uint64_t input_digest(const Bytes& bytes) {
   }
   return sum;
 }
+
+// A file of this driver's own in the temporary folder (the process id keeps two drivers that
+// run at once apart), removed with the object, so that benchmarks leave nothing where they were
+// started.
+struct ScratchFile {
+  std::string path;
+  explicit ScratchFile(const std::string& name) {
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+    if (ec) dir = "/tmp";
+    path = (dir / ("vortane-peers-" + std::to_string(::getpid()) + "-" + name)).string();
+  }
+  ~ScratchFile() { std::remove(path.c_str()); }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+};
 
 inline bool read_file(const std::string& path, Bytes& out) {
   std::ifstream f(path, std::ios::binary);

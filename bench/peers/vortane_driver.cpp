@@ -247,14 +247,14 @@ Bytes make_gif_input() {
 // The indexed image written as a GIF file by the library (the file both readers read).
 Bytes make_gif_file() {
   Bytes in = make_gif_input();
-  const std::string path = "vortane-peers-make.gif";
+  const vortane::peers::ScratchFile scratch("make.gif");
+  const std::string& path = scratch.path;
   gif_handle* h = creategif(path.c_str(), in.data() + vortane::peers::kGifPalette, vortane::peers::kGifSide,
                             vortane::peers::kGifSide, 0, 0, 256, -1, "", in.data(), in.data() + 256, in.data() + 512);
   if (h != nullptr) writegif(&h);
   fermgif(&h);
   Bytes file;
   vortane::peers::read_file(path, file);
-  std::remove(path.c_str());
   return file;
 }
 
@@ -262,11 +262,11 @@ const Workload kGifWorkloads[] = {
     // Decoding a 2048 x 2048 GIF of 256 colours: open, read, release.
     {"gif_read", make_gif_file,
      [](const Bytes& in) -> Call {
-       auto path = std::make_shared<std::string>("vortane-peers-read.gif");
-       std::ofstream(*path, std::ios::binary).write(reinterpret_cast<const char*>(in.data()),
+       auto file = std::make_shared<vortane::peers::ScratchFile>("read.gif");
+       std::ofstream(file->path, std::ios::binary).write(reinterpret_cast<const char*>(in.data()),
                                                     static_cast<std::streamsize>(in.size()));
-       return [path] {
-         gif_handle* h = opengif(path->c_str());
+       return [file] {
+         gif_handle* h = opengif(file->path.c_str());
          readgif(&h);
          g_sink = h != nullptr ? h->data[h->size - 1] : -1.0;
          fermgif(&h);
@@ -277,9 +277,10 @@ const Workload kGifWorkloads[] = {
      [](const Bytes& in) -> Call {
        if (in.size() != vortane::peers::kGifInput) return nullptr;
        auto image = std::make_shared<Bytes>(in);
-       return [image] {
+       auto file = std::make_shared<vortane::peers::ScratchFile>("write.gif");
+       return [image, file] {
          unsigned char* p = image->data();
-         gif_handle* h = creategif("vortane-peers-write.gif", p + vortane::peers::kGifPalette, vortane::peers::kGifSide,
+         gif_handle* h = creategif(file->path.c_str(), p + vortane::peers::kGifPalette, vortane::peers::kGifSide,
                                    vortane::peers::kGifSide, 0, 0, 256, -1, "", p, p + 256, p + 512);
          if (h != nullptr) writegif(&h);
          fermgif(&h);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and uses it as a native caller would: the example
 # program built with find_package and with pkg-config (a C11 translation unit that includes
-# vortane/vortane.h), run from the installed library; the installed sarnel program runs a
-# command; nothing installed refers to the build or source tree or holds a test or benchmark.
+# vortane/vortane.h), run from the installed library; a C++ project of the compiler's default
+# standard built on sarnel::sarnel; the installed sarnel program runs a command; nothing
+# installed refers to the build or source tree or holds a test or benchmark.
 # Usage: install_test.sh <build dir> <source dir>
 set -euo pipefail
 build="$(cd "$1" && pwd)"
@@ -39,6 +40,12 @@ flags="$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs vort
 cc -std=c11 -Wall -Wextra -pedantic -Werror "$source/examples/native/lslr.c" $flags -o "$work/with-pkg-config"
 out="$(LD_LIBRARY_PATH="$prefix/lib" "$work/with-pkg-config")"
 [ "$out" = "$expected" ] || fail "pkg-config build printed '$out'"
+
+# A default C++ project on the installed host: the target brings the standard its header needs.
+cmake -S "$source/tests/install/host_caller" -B "$work/host-caller" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/host-caller" >/dev/null || fail "a default C++ project does not build against sarnel::sarnel"
+out="$(LD_LIBRARY_PATH="$prefix/lib" "$work/host-caller/host_caller")"
+[ "$out" = "slope 2" ] || fail "the host caller printed '$out'"
 
 # The installed program finds the installed library by itself.
 out="$("$prefix/bin/sarnel" -e 'x = 0:4; [a, b] = monolr(x, 2 * x + 1); disp(a)')"

@@ -138,6 +138,9 @@ void write_text_file(const char* fn, const std::string& path, const std::string&
 // a function marked kWritesFiles.
 void check_file_writes(const char* fn);
 void write_plot(const std::string& path, const std::vector<Ref>& args);  // args after the path
+// Pictures of matrices: image(file, M, ...) writes an SVG heatmap, writegif(file, M, ...) a GIF.
+std::vector<Ref> builtin_image(Context& c, const std::vector<Ref>& args, int nout);
+std::vector<Ref> builtin_writegif(Context& c, const std::vector<Ref>& args, int nout);
 
 // Documentation of the library's commands.
 std::string command_help(std::string_view name, const CommandProbe& probe);  // empty when there is no such command
