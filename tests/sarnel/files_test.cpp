@@ -8,6 +8,7 @@
 
 #include "host_fixture.hpp"
 #include "program.hpp"
+#include "svg_check.hpp"
 
 namespace {
 
@@ -80,39 +81,7 @@ TEST(LoadSave, MissingFileAndUnsavableValues) {
   EXPECT_NE(r.err.find("save: only a real matrix can be saved"), std::string::npos) << r.err;
 }
 
-// A small well-formedness check: balanced tags, quoted attributes, known entities; counts tags.
-bool well_formed(const std::string& s, std::map<std::string, int>& tags, std::string& why) {
-  std::vector<std::string> open;
-  std::size_t i = 0;
-  if (s.rfind("<?xml", 0) == 0) i = s.find("?>") + 2;
-  while ((i = s.find_first_of("<&", i)) != std::string::npos) {
-    if (s[i] == '&') {
-      const std::size_t semi = s.find(';', i);
-      const std::string ent = semi == std::string::npos ? "" : s.substr(i, semi - i + 1);
-      if (ent != "&amp;" && ent != "&lt;" && ent != "&gt;" && ent != "&quot;" && ent != "&apos;") return why = "bad entity at " + std::to_string(i), false;
-      i = semi;
-      continue;
-    }
-    const std::size_t close = s.find('>', i);
-    if (close == std::string::npos) return why = "unclosed tag", false;
-    std::string tag = s.substr(i + 1, close - i - 1);
-    i = close + 1;
-    if (tag[0] == '/') {
-      if (open.empty() || open.back() != tag.substr(1)) return why = "mismatched </" + tag.substr(1) + ">", false;
-      open.pop_back();
-      continue;
-    }
-    const bool self = tag.back() == '/';
-    if (self) tag.pop_back();
-    const std::string name = tag.substr(0, tag.find(' '));
-    // Attributes: name="value" pairs; a quote count that is odd means a broken value.
-    if (std::count(tag.begin(), tag.end(), '"') % 2 != 0 || tag.find('<') != std::string::npos) return why = "bad attributes in <" + name, false;
-    ++tags[name];
-    if (!self) open.push_back(name);
-  }
-  if (!open.empty()) return why = "unclosed <" + open.back() + ">", false;
-  return true;
-}
+using sarnel_test::well_formed;
 
 TEST(Plot, WellFormedSvgWithOnePathPerCurve) {
   const auto dir = scratch("plot");

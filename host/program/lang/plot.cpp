@@ -409,23 +409,20 @@ void write_plot(const std::string& path, const std::vector<Ref>& args) {
     for (std::size_t n = 0; n < named.size(); ++n) {
       const double y = ly + 16 + 18.0 * static_cast<double>(n);
       const Curve& cv = curves[named[n]];
-      std::vector<std::vector<Point>> sample{{{lx + 8, y - 4}, {lx + 32, y - 4}}};
-      Curve shown = cv;
-      shown.width = std::min(cv.width, 4.0);
-      if (cv.style.marker) sample = {{{lx + 8, y - 4}, {lx + 20, y - 4}, {lx + 32, y - 4}}};
+      const char* colour = kColours[named[n] % 8];
       if (!cv.lo.empty())
-        s += "<rect x=\"" + fmt(lx + 8) + "\" y=\"" + fmt(y - 10) + "\" width=\"24\" height=\"12\" fill=\"" + kColours[named[n] % 8] +
+        s += "<rect x=\"" + fmt(lx + 8) + "\" y=\"" + fmt(y - 10) + "\" width=\"24\" height=\"12\" fill=\"" + colour +
              "\" fill-opacity=\"0.18\"/>\n";
-      if (cv.style.marker && cv.style.line) {
-        // the line through three points, the marker on the middle one only
-        Curve line_only = shown;
-        line_only.style.marker = 0;
-        s += curve_elements(sample, line_only, kColours[named[n] % 8]);
-        Curve marker_only = shown;
+      if (cv.style.line) {
+        s += "<line x1=\"" + fmt(lx + 8) + "\" y1=\"" + fmt(y - 4) + "\" x2=\"" + fmt(lx + 32) + "\" y2=\"" + fmt(y - 4) + "\" stroke=\"" +
+             colour + "\" stroke-width=\"" + fmt(std::min(cv.width, 4.0)) + "\"";
+        if (!cv.style.dash.empty()) s += " stroke-dasharray=\"" + cv.style.dash + "\"";
+        s += "/>\n";
+      }
+      if (cv.style.marker) {
+        Curve marker_only = cv;
         marker_only.style.line = false;
-        s += curve_elements({{{lx + 20, y - 4}}}, marker_only, kColours[named[n] % 8]);
-      } else {
-        s += curve_elements(sample, shown, kColours[named[n] % 8]);
+        s += curve_elements({{{lx + 20, y - 4}}}, marker_only, colour);
       }
       s += "<text x=\"" + fmt(lx + 38) + "\" y=\"" + fmt(y) + "\">" + escape(cv.label) + "</text>\n";
     }
