@@ -320,12 +320,12 @@ std::vector<Ref> builtin_image(Context& c, const std::vector<Ref>& a, int) {
   const std::string bar_uri = gif_data_uri(c, "image", 1, kLevels, bar, palette);
 
   using svg::fmt;
-  const double left = 78, top = title.empty() ? 24 : 48, bottom = xlabel.empty() ? 44 : 62;
+  const double left = 78, top = title.empty() ? (clabel.empty() ? 24 : 30) : 56, bottom = xlabel.empty() ? 44 : 62;
   const double bar_x = left + rw + 18, bar_w = 16;
   const double width = bar_x + bar_w + 110, height = top + std::max<double>(rh, 120) + bottom;
   std::string s;
   if (!title.empty())
-    s += "<text x=\"" + fmt(left + rw / 2.0) + "\" y=\"28\" text-anchor=\"middle\" font-size=\"15\">" + svg::escape(title) + "</text>\n";
+    s += "<text x=\"" + fmt(left + rw / 2.0) + "\" y=\"26\" text-anchor=\"middle\" font-size=\"15\">" + svg::escape(title) + "</text>\n";
   const std::string crisp = "preserveAspectRatio=\"none\" image-rendering=\"optimizeSpeed\" style=\"image-rendering:pixelated\"";
   s += "<image x=\"" + fmt(left) + "\" y=\"" + fmt(top) + "\" width=\"" + std::to_string(rw) + "\" height=\"" + std::to_string(rh) + "\" " +
        crisp + " href=\"" + raster + "\"/>\n";
