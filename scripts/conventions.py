@@ -181,7 +181,7 @@ for alpha, beta in [(1.5, 0.5), (0.8, 0.5)]:
     est = r["e"].ravel()
     fit = stats._levy_stable._fitstart_S1(ref)  # scipy's own McCulloch quantile estimate
     shape = np.max(np.abs(est[[0, 1, 3]] - np.array(fit)[[0, 1, 3]]))
-    check("McCulloch(x): alpha, b', s = scipy's McCulloch start (S1)", shape < 0.01,
+    check("McCulloch(x): alpha, b', s = scipy's McCulloch start (S1)", shape < 2e-3,
           "ours %s, scipy %s (true mu %g)" % (np.round(est, 4).tolist(), np.round(fit, 4).tolist(), mu))
 
 # ---- kernel density: MFAM_kpdf 'gau' + 'hns' = gaussian_kde with h = 1.06 sd_n n^(-1/5) ------
