@@ -211,3 +211,26 @@ TEST(Plot, ThinningBoundsTheSizeAndKeepsTheExtremes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The image and wavelet examples write an exponent map (SVG and GIF) and a scalogram: pictures
+// with their raster, read back where they are GIF files.
+TEST(Examples, ImageAndWaveletsDrawTheirPictures) {
+  const auto dir = scratch("example_pictures");
+  for (const char* script : {"image", "wavelets"}) {
+    const auto r = sarnel_test::run_program({std::string(VORTANE_SOURCE_DIR) + "/examples/" + script + ".srn", (dir / script).string()});
+    ASSERT_EQ(r.status, 0) << script << ": " << r.err;
+  }
+  for (const auto& f : {dir / "image" / "holder_map.svg", dir / "image" / "cascade_map.svg", dir / "wavelets" / "scalogram.svg"}) {
+    const std::string svg = read_file(f);
+    std::map<std::string, int> tags;
+    std::string why;
+    EXPECT_TRUE(well_formed(svg, tags, why)) << f << ": " << why;
+    EXPECT_EQ(tags["image"], 2) << f;
+  }
+  const auto r = run_code("[g, m] = readgif('" + (dir / "image" / "holder_map.gif").string() + "'); printf('%d %d %d', size(g, 1), size(g, 2), max(max(g)))");
+  EXPECT_EQ(r.out, "41 41 255");  // the missing border's own colour, above the 255 levels
+}
+
+}  // namespace
