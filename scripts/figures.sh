@@ -5,12 +5,10 @@
 # Usage: scripts/figures.sh            (then review and commit docs/figures/)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/deps.sh"
-source "$root/scripts/config.sh"
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${normal_options[@]}" >/dev/null
-cmake --build "$root/build" --target vortane sarnel_program
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# The main job's script builds the program (as scripts/main.sh does) and writes its own figures.
+"$root/scripts/main.sh" "$work/main" >/dev/null
 
 # example script: the pictures it writes that the pages show
 figures=(
@@ -29,7 +27,7 @@ cd "$root"
 for entry in "${figures[@]}"; do
   script="${entry%%:*}"
   out="$work/$script"
-  "$root/build/host/sarnel" "examples/$script.srn" "$out" >/dev/null
+  [ "$script" = main ] || "$root/build/host/sarnel" "examples/$script.srn" "$out" >/dev/null
   for f in ${entry#*:}; do
     cp "$out/$f" "$root/docs/figures/$f"
   done

@@ -18,7 +18,7 @@ using sarnel_test::Errors;
 using sarnel_test::read_file;
 using sarnel_test::run_code;
 using sarnel_test::scratch;
-using sarnel_test::well_formed;
+using sarnel_test::tags_of;
 using sarnel_test::write_file;
 
 struct Rgb {
@@ -57,10 +57,7 @@ TEST(Image, RasterColourBarAxesAndTitle) {
                           "', M, 'title', 'T <1>', 'x', 10:10:70, 'map', 'grey', 'clabel', 'units', 'ylabel', 'row')");
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string svg = read_file(f);
-  std::map<std::string, int> tags;
-  std::string why;
-  ASSERT_TRUE(well_formed(svg, tags, why)) << why;
-  EXPECT_EQ(tags["image"], 2);  // the raster and the colour bar
+  EXPECT_EQ(tags_of(svg)["image"], 2);  // the raster and the colour bar
   for (const char* text : {">T &lt;1&gt;</text>", ">units</text>", ">row</text>", ">1 .. 35</text>", ">missing (2)</text>"})
     EXPECT_NE(svg.find(text), std::string::npos) << text;
   // Column ticks at the given coordinates, row ticks at the indices.
@@ -154,9 +151,7 @@ TEST(Plot, StylesLogAxesAndBands) {
                           "'width', 3, 'band', y / 2, y * 2, 'xlog', 'ylog')");
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string svg = read_file(f);
-  std::map<std::string, int> tags;
-  std::string why;
-  ASSERT_TRUE(well_formed(svg, tags, why)) << why;
+  EXPECT_FALSE(tags_of(svg).empty());
   // Each dashed or dotted line twice: the curve and its legend sample.
   std::map<std::string, int> dashes;
   for (const auto& d : attribute_values(svg, "stroke-dasharray")) ++dashes[d];
@@ -223,11 +218,7 @@ TEST(Examples, ImageAndWaveletsDrawTheirPictures) {
     ASSERT_EQ(r.status, 0) << script << ": " << r.err;
   }
   for (const auto& f : {dir / "image" / "holder_map.svg", dir / "image" / "cascade_map.svg", dir / "wavelets" / "scalogram.svg"}) {
-    const std::string svg = read_file(f);
-    std::map<std::string, int> tags;
-    std::string why;
-    EXPECT_TRUE(well_formed(svg, tags, why)) << f << ": " << why;
-    EXPECT_EQ(tags["image"], 2) << f;
+    EXPECT_EQ(tags_of(read_file(f))["image"], 2) << f;
   }
   const auto r = run_code("[g, m] = readgif('" + (dir / "image" / "holder_map.gif").string() + "'); printf('%d %d %d', size(g, 1), size(g, 2), max(max(g)))");
   EXPECT_EQ(r.out, "41 41 255");  // the missing border's own colour, above the 255 levels

@@ -1,6 +1,8 @@
 // Checks of the SVG files the program writes: well-formedness and the parts of a document.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -40,6 +42,17 @@ inline bool well_formed(const std::string& s, std::map<std::string, int>& tags, 
   }
   if (!open.empty()) return why = "unclosed <" + open.back() + ">", false;
   return true;
+}
+
+// The tag counts of a well-formed document; a test failure, and no counts, for another.
+inline std::map<std::string, int> tags_of(const std::string& svg) {
+  std::map<std::string, int> tags;
+  std::string why;
+  if (!well_formed(svg, tags, why)) {
+    ADD_FAILURE() << "not well-formed: " << why;
+    return {};
+  }
+  return tags;
 }
 
 // The values of an attribute in every element that has it, in document order.
