@@ -132,6 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"image('/tmp/x.svg', ones(3, 2), 'y', [1 3 2])", "image: the 'y' coordinates must increase or decrease strictly"},
                       ErrorCase{"image('/tmp/x.svg', 1, 'map', 'jet')", "image: no colour map is named 'jet' (grey, viridis)"},
                       ErrorCase{"image('/tmp/x.svg', 1, 'range', [2 1])", "image: 'range' needs [lo hi] with lo < hi"},
+                      ErrorCase{"image('/tmp/x.svg', [-1e308 1e308])", "image: the values span -1e+308 ... 1e+308, wider than a double holds"},
                       ErrorCase{"image('/tmp/x.svg', 1, 'colour', 1)", "image: argument 3 ('colour') is not an option (title, xlabel"},
                       ErrorCase{"writegif('/tmp/x.gif', [0 3], [0 0 0; 9 9 9])",
                                 "writegif: element (1, 2) = 3 is not an index of the map's 2 colours (0 ... 1)"},

@@ -103,6 +103,13 @@ int level_of(double v, double lo, double hi, int n) {
   return static_cast<int>(std::clamp(k, 0.0, static_cast<double>(n - 1)));
 }
 
+// A range whose width is a finite number, for the scaling of values onto levels.
+void require_finite_width(const Range& r, const char* fn) {
+  if (!std::isfinite(r.hi - r.lo))
+    throw LangError(std::string(fn) + ": the values span " + format_number(r.lo) + " ... " + format_number(r.hi) +
+                    ", wider than a double holds; give 'range', [lo hi]");
+}
+
 std::string trimmed(std::string s) {
   while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
   return s;
@@ -288,6 +295,7 @@ std::vector<Ref> builtin_image(Context& c, const std::vector<Ref>& a, int) {
     else if (key == "range") range.lo = range_bound(value, "image", pos + 1, range.hi);
     else (key == "title" ? title : key == "xlabel" ? xlabel : key == "ylabel" ? ylabel : clabel) = string_arg(value, "image", pos + 1);
   }
+  require_finite_width(range, "image");
   const Coordinates cx = coordinates(xs, m.cols, "x", x_position), cy = coordinates(ys, m.rows, "y", y_position);
 
   // The raster: square cells as large as fit in 560 x 400 pixels; when a side has more cells than
@@ -418,6 +426,7 @@ std::vector<Ref> builtin_writegif(Context& c, const std::vector<Ref>& a, int) {
     range.lo = range_bound(a[k + 1], "writegif", pos + 1, range.hi);
     scaled = true;
   }
+  if (scaled) require_finite_width(range, "writegif");
 
   const int w = m.cols, h = m.rows;
   std::vector<unsigned char> pixels(m.size());
