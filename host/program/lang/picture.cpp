@@ -100,6 +100,7 @@ Range range_of(const std::vector<double>& v) {
 // The level (0 ... n-1) of a value within [lo, hi]: n equal bins, values outside clamped.
 int level_of(double v, double lo, double hi, int n) {
   const double k = std::floor((v - lo) / (hi - lo) * n);
+  if (std::isnan(k)) return 0;
   return static_cast<int>(std::clamp(k, 0.0, static_cast<double>(n - 1)));
 }
 
