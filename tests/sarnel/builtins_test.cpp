@@ -32,7 +32,7 @@ struct Captured {
 TEST(FileWrites, EveryFunctionThatWritesIsMarkedAndRefusedWhenTurnedOff) {
   // The functions that write to the file system. A new one goes here and is marked
   // kWritesFiles in its row of the table.
-  const std::set<std::string> writers = {"fopen", "mkdir", "plot", "save"};
+  const std::set<std::string> writers = {"fopen", "image", "mkdir", "plot", "save", "writegif"};
   std::set<std::string> marked;
   for (const auto& b : lang::builtins())
     if (b.traits & lang::kWritesFiles) marked.insert(b.name);

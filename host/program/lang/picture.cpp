@@ -118,9 +118,9 @@ std::string trimmed(std::string s) {
 
 // Writes width x height colour indices (rows top to bottom) with their palette as a GIF file,
 // through the library's writer. Its errors, raised through the host, become the error of fn.
+// Only functions whose row is marked kWritesFiles call it (the evaluator checks them first).
 void write_gif(Context& c, const char* fn, const std::string& path, int width, int height, std::vector<unsigned char>& pixels,
                const Palette& palette) {
-  check_file_writes(fn);
   if (width > 65535 || height > 65535)
     throw LangError(std::string(fn) + ": a GIF holds at most 65535 x 65535 pixels, not " + std::to_string(height) + " x " +
                     std::to_string(width));
@@ -273,7 +273,6 @@ std::vector<Ref> builtin_image(Context& c, const std::vector<Ref>& a, int) {
   if (a.size() < 2) throw LangError("image: give the file name, then the matrix");
   const std::string path = string_arg(a[0], "image", 1);
   svg::require_svg_name("image", path);
-  check_file_writes("image");
   const Value& m = *a[1];
   const std::vector<double> values = shown_values(a[1], "image", 2);
   std::string title, xlabel, ylabel, clabel;
