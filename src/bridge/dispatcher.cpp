@@ -4,6 +4,7 @@
 #include <new>
 
 #include "bridge/call_state.hpp"
+#include "bridge/entry.hpp"
 #include "bridge/command_table.hpp"
 #include "bridge/host_link.hpp"
 #include "support/diagnostics.hpp"
@@ -72,7 +73,9 @@ VORTANE_API void vortane_interf_(void) {
 }
 
 VORTANE_API int VRT_beep(void) {
-  std::fputs("\a\n", stderr);
+  // beep makes no output: one asked for would be left unset in the host.
+  if (!vortane::entry::Command("beep").outputs_at_most(0, "beep: You must give no output argument\n")) return 0;
+  vortane::diag::write(vortane::diag::Stream::error, "\a\n");
   return 1;
 }
 

@@ -69,6 +69,12 @@ bool Command::outputs_between(int lo, int hi, const char* too_few, const char* t
   return true;
 }
 
+bool Command::outputs_at_most(int n, const char* message) const noexcept {
+  if (nout() <= n) return true;
+  fail(message);
+  return false;
+}
+
 int Command::no_input(int k) const noexcept {
   return failf("%s: internal error: input %d was read but not given\n", name_, k + 1);
 }
@@ -110,6 +116,25 @@ std::optional<double> Command::scalar(int k, const char* not_numeric, const char
   return in->data[0];
 }
 
+std::optional<RealInput> Command::vector(int k, const char* not_numeric, const char* not_real,
+                                        const char* not_vector) const noexcept {
+  auto in = real(k, not_numeric, not_real);
+  if (in && !in->is_vector()) {
+    fail(not_vector);
+    return std::nullopt;
+  }
+  return in;
+}
+
+std::optional<RealInput> Command::numeric_vector(int k, const char* not_numeric, const char* not_vector) const noexcept {
+  auto in = numeric(k, not_numeric);
+  if (in && !in->is_vector()) {
+    fail(not_vector);
+    return std::nullopt;
+  }
+  return in;
+}
+
 Text Command::string(int k, const char* not_string) const noexcept {
   const Matrix* m = input(k);
   if (m == nullptr) {
@@ -125,35 +150,55 @@ Text Command::string(int k, const char* not_string) const noexcept {
   return text;
 }
 
-bool Outputs::fits(std::size_t values, bool is_complex) noexcept {
+double Outputs::with(double rows, double cols, bool is_complex) const noexcept {
+  const double bytes = bridge::numeric_record_bytes(rows * cols, is_complex);
+  // An output beyond the number asked for is only computed: it must fit the stack on its own.
+  return static_cast<int>(count_) < cmd_.nout() ? static_cast<double>(asked_bytes_) + bytes : bytes;
+}
+
+void Outputs::refuse(double needed) noexcept {
+  ok_ = false;
+  if (refused_) return;
+  refused_ = true;
+  // Free stack from where output 1 goes, with the word StkAvail keeps in reserve.
+  call_state().stack_needed = needed + 8.0;
+  cmd_.fail("Sorry, No more Stack free");
+}
+
+bool Outputs::fits(double rows, double cols, bool is_complex) noexcept {
   if (refused_) return false;
-  const std::int64_t space = bridge::output_space();
-  const double bytes = 16.0 + (is_complex ? 16.0 : 8.0) * static_cast<double>(values);
-  const bool asked = static_cast<int>(count_) < cmd_.nout();
-  if (bytes > static_cast<double>(space) || (asked && static_cast<double>(asked_bytes_) + bytes > static_cast<double>(space))) {
-    refused_ = true;
-    ok_ = false;
-    bridge::call_state().stack_needed = (asked ? static_cast<double>(asked_bytes_) : 0.0) + bytes + 8.0;
-    cmd_.failf("%s: the outputs do not fit the host's free stack (%lld bytes)\n", cmd_.name(),
-               static_cast<long long>(space));
+  const double total = with(rows, cols, is_complex);
+  if (total > static_cast<double>(bridge::output_space())) {
+    refuse(total);
     return false;
   }
-  if (asked) asked_bytes_ += static_cast<std::int64_t>(bytes);
+  if (static_cast<int>(count_) < cmd_.nout()) asked_bytes_ += static_cast<std::int64_t>(bridge::numeric_record_bytes(rows * cols, is_complex));
   return true;
 }
 
-double* Outputs::real(int rows, int cols) noexcept {
-  if (rows >= 0 && cols >= 0 &&
-      !fits(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), false)) {
+int Outputs::too_large(double rows, double cols) noexcept {
+  refuse(with(rows, cols, false));
+  return 0;
+}
+
+Matrix* Outputs::matrix(int rows, int cols, bool is_complex) noexcept {
+  if (rows < 0 || cols < 0) {
+    ok_ = false;
     return nullptr;
   }
-  Matrix* m = add(MatrixCreate(rows, cols, "real"));
+  if (!fits(rows, cols, is_complex)) return nullptr;
+  return add(MatrixCreate(rows, cols, is_complex ? "complex" : "real"));
+}
+
+double* Outputs::real(int rows, int cols) noexcept {
+  Matrix* m = matrix(rows, cols, false);
   return m == nullptr ? nullptr : MatrixGetPr(m);
 }
 
 double* Outputs::row(std::size_t n) noexcept {
+  // A row beyond the record range is refused as one that cannot fit the stack (it cannot).
   if (n > 0x7fffffff) {
-    ok_ = false;
+    too_large(1, static_cast<double>(n));
     return nullptr;
   }
   return real(1, static_cast<int>(n));
@@ -172,6 +217,14 @@ Matrix* Outputs::add(Matrix* record) noexcept {
 void Outputs::push() noexcept {
   for (std::size_t i = 0; i < count_; ++i) ReturnParam(records_[i].release());
   count_ = 0;
+}
+
+Message::Message(const Command& cmd, const char* text) noexcept {
+  std::snprintf(text_, sizeof text_, "%s%s%s", cmd.name(), cmd.separator(), text);
+}
+
+Message::Message(const Command& cmd, const char* subject, const char* tail) noexcept {
+  std::snprintf(text_, sizeof text_, "%s%s%s must be %s\n", cmd.name(), cmd.separator(), subject, tail);
 }
 
 short count16(double value) noexcept {

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -48,7 +49,8 @@ struct RealInput {
   // A vector's length: the larger of height and width, and 0 for an empty matrix.
   std::size_t length() const { return count() == 0 ? 0 : static_cast<std::size_t>(height > width ? height : width); }
   bool empty() const { return count() == 0; }
-  // One row or one column (an empty 0 x 1 or 1 x 0 matrix as well).
+  // The one definition of a vector: one row or one column, an empty 1 x 0 row or 0 x 1 column
+  // included (its length is then 0).
   bool is_vector() const { return height == 1 || width == 1; }
   std::span<const double> values() const { return {data, count()}; }
   double operator[](std::size_t i) const { return data[i]; }
@@ -80,6 +82,7 @@ class Command {
   bool inputs_between(int lo, int hi, const char* too_few, const char* too_many) const noexcept;
   bool outputs_exactly(int n, const char* message) const noexcept;
   bool outputs_between(int lo, int hi, const char* too_few, const char* too_many) const noexcept;
+  bool outputs_at_most(int n, const char* message) const noexcept;
 
   // Input checks, in the order numeric, real, scalar, each reporting its message.
   // A numeric input, real or complex: its real parts in storage order.
@@ -90,10 +93,23 @@ class Command {
                                const char* not_scalar) const noexcept;
   // The same with one message for every failure.
   std::optional<double> scalar(int k, const char* message) const noexcept { return scalar(k, message, message, message); }
+  // A real vector: numeric, real, one row or one column (RealInput::is_vector), each fault with
+  // its message.
+  std::optional<RealInput> vector(int k, const char* not_numeric, const char* not_real,
+                                  const char* not_vector) const noexcept;
+  // The same with one message for not numeric and not real.
+  std::optional<RealInput> vector(int k, const char* not_real, const char* not_vector) const noexcept {
+    return vector(k, not_real, not_real, not_vector);
+  }
+  // A numeric vector (real or complex: its real parts), for the commands that do not test the kind.
+  std::optional<RealInput> numeric_vector(int k, const char* not_numeric, const char* not_vector) const noexcept;
+  // A real matrix with one message for not numeric and not real.
+  std::optional<RealInput> real(int k, const char* not_real) const noexcept { return real(k, not_real, not_real); }
   // A single string; null after reporting not_string (or malloc error).
   Text string(int k, const char* not_string) const noexcept;
 
   const char* name() const noexcept { return name_; }
+  const char* separator() const noexcept { return separator_; }
 
  private:
   mutable bool reported_ = false;
@@ -103,6 +119,19 @@ class Command {
 
   const char* name_;
   const char* separator_;
+};
+
+// A message in the command's own style, "<name><separator><text>", built once (bounded to 255
+// bytes) and passed where a message is wanted: cmd.real(0, Message(cmd, "The input must be ...\n")).
+class Message {
+ public:
+  Message(const Command& cmd, const char* text) noexcept;
+  // "<name><separator><subject> must be <tail>\n", the wording many checks share.
+  Message(const Command& cmd, const char* subject, const char* tail) noexcept;
+  operator const char*() const noexcept { return text_; }
+
+ private:
+  char text_[256];
 };
 
 // A count given as a double, as commands take their numbers of scales, points or grid values.
@@ -126,7 +155,11 @@ class Outputs {
   // A rows x cols real matrix, zero-filled; its data, or null when it could not be created.
   double* real(int rows, int cols) noexcept;
   double* row(std::size_t n) noexcept;
-  // A record created by the caller (a string, a complex matrix); null marks a failed creation.
+  // A rows x cols real or complex matrix, zero-filled, through the same stack check; null when
+  // it could not be made (its parts: MatrixGetPr, MatrixGetPi).
+  Matrix* matrix(int rows, int cols, bool is_complex) noexcept;
+  // A record created by the caller (a string); null marks a failed creation. Numeric outputs go
+  // through real, row or complex, which check that they fit the host's stack before making them.
   Matrix* add(Matrix* record) noexcept;
 
   explicit operator bool() const noexcept { return ok_; }
@@ -135,15 +168,26 @@ class Outputs {
 
   // Whether a record was refused for want of stack (already reported: no further message).
   bool refused() const noexcept { return refused_; }
+  // Refuses, as fits does, an output of rows x cols real values that the command found too large
+  // before making it: more values than a host record holds, which no host stack can hold either.
+  // Returns 0.
+  int too_large(double rows, double cols) noexcept;
+  // Ends an entry function whose outputs (or work arrays) could not be made: a refusal for want
+  // of stack is already reported, anything else is a failed allocation. Returns 0.
+  int failure() const noexcept { return refused_ ? 0 : cmd_.malloc_error(); }
 
   // Pushes every output in order; ReturnParam drops those beyond the number wanted.
   void push() noexcept;
 
  private:
-  // Whether a numeric output of this many values may be made: the outputs asked for must fit
-  // the host's free stack together, and no output (asked for or only computed) may be larger
-  // than the whole of it. Reports the refusal once.
-  bool fits(std::size_t values, bool is_complex) noexcept;
+  // Whether a rows x cols numeric output may be made: the outputs asked for must fit the host's
+  // free stack together, and no output (asked for or only computed) may be larger than the whole
+  // of it. Reports the refusal once, as the host's stack reports a record it cannot hold, and
+  // records what was needed for vortane_stack_needed.
+  bool fits(double rows, double cols, bool is_complex) noexcept;
+  // The bytes the outputs asked so far and one more of this size take together.
+  double with(double rows, double cols, bool is_complex) const noexcept;
+  void refuse(double needed) noexcept;
 
   const Command& cmd_;
   std::int64_t asked_bytes_ = 0;

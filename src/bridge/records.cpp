@@ -26,8 +26,7 @@ std::int64_t record_bytes(const Matrix* m) {
   switch (w[0]) {
     case kNumeric: {
       if (w[1] < 0 || w[2] < 0) return -1;
-      const std::int64_t count = std::int64_t{w[1]} * w[2];
-      return 16 + (w[3] == 1 ? 16 : 8) * count;
+      return numeric_record_bytes(std::int64_t{w[1]} * w[2], w[3] == 1);
     }
     case kString: {
       if (w[1] < 0 || w[2] < 0) return -1;
@@ -61,8 +60,7 @@ bool record_within(const Matrix* m, std::int64_t extent) {
   switch (w[0]) {
     case kNumeric: {
       if (w[1] < 0 || w[2] < 0) return false;
-      const std::int64_t count = std::int64_t{w[1]} * w[2];
-      return 16 + (w[3] == 1 ? 16 : 8) * count <= extent;
+      return numeric_record_bytes(std::int64_t{w[1]} * w[2], w[3] == 1) <= extent;
     }
     case kString: {
       if (w[1] < 0 || w[2] < 0) return false;
@@ -101,7 +99,7 @@ VORTANE_API Matrix* MatrixCreate(int height, int width, const char* type) {
   if (std::strcmp(type, "real") == 0 || std::strcmp(type, "complex") == 0) {
     const bool is_complex = type[0] == 'c';
     if (height < 0 || width < 0) return nullptr;
-    Matrix* m = allocate_record(std::int64_t{kNumericDataOffset} + (is_complex ? 16 : 8) * count);
+    Matrix* m = allocate_record(numeric_record_bytes(count, is_complex));
     if (m == nullptr) return nullptr;
     std::int32_t* w = words(m);
     w[0] = kNumeric;

@@ -20,6 +20,14 @@ inline const double* numeric_data(const Matrix* m) {
   return reinterpret_cast<const double*>(reinterpret_cast<const char*>(m) + kNumericDataOffset);
 }
 
+// Size in bytes of a numeric record of count values: the header words, then the real parts and,
+// for a complex record, the imaginary parts. Any arithmetic type, so that a size beyond the
+// record range can be judged in double before anything is made.
+template <class T>
+constexpr T numeric_record_bytes(T count, bool is_complex) {
+  return static_cast<T>(kNumericDataOffset) + static_cast<T>(is_complex ? 16 : 8) * count;
+}
+
 // Header size in bytes of a list of n elements: n + 3 words padded to whole 8-byte words.
 inline std::int64_t list_header_bytes(std::int64_t n) { return (n + 4) / 2 * 8; }
 

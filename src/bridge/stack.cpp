@@ -105,6 +105,8 @@ VORTANE_API void ReturnParam(Matrix* record) {
   // The record goes at word a: what must fit is the space above a, not above the inputs.
   if (size > free_bytes_from(a)) {
     MatrixFree(record);
+    // Counted from where output 1 went, with the word StkAvail keeps in reserve.
+    s.stack_needed = static_cast<double>((a - var_addr(s.next_var - s.pushed)) * 8 + size + 8);
     InterfError("Sorry, No more Stack free");
     return;
   }

@@ -54,8 +54,9 @@ VORTANE_API int VRT_alphagifs(void) {
   Outputs out(cmd);
   double* alpha = out.real(static_cast<int>(vortane::ifs::exponent_count(J)), 1);
   double* coefs = out.real(static_cast<int>(vortane::ifs::coefficient_count(J)), 1);
+  if (!out) return out.failure();
   WorkArray<double> signs(vortane::ifs::coefficient_count(J));
-  if (!out || !signs) return cmd.malloc_error();
+  if (!signs) return cmd.malloc_error();
 
   if (!CoefandSigne_ifs(samples, J, coefs, signs.data()))
     return cmd.fail(" alphagifs : A vertical factor is exactly 0: the signal has no exponent estimate");

@@ -80,10 +80,10 @@ VORTANE_API int VRT_sgifs(void) {
     return cmd.fail(" sgifs : The abscissa of the interpolation points must be in a strict increasing order");
   // The construction needs one level; 2^N + 1 points must fit a host matrix.
   if (!(*levels >= 1)) return cmd.fail("sgifs : The number of levels must be at least 1");
-  if (*levels > ifs::kMaxSynthesisLevels) return cmd.malloc_error();
+  Outputs out(cmd);
+  if (*levels > ifs::kMaxSynthesisLevels) return out.too_large(std::pow(2.0, std::trunc(*levels)) + 1, 1);
   const int N = static_cast<int>(*levels);
 
-  Outputs out(cmd);
   double* x = out.real(static_cast<int>(ifs::synthesis_points(N)), 1);
   double* y = out.real(static_cast<int>(ifs::synthesis_points(N)), 1);
   double* drawn = out.real(static_cast<int>(ifs::synthesis_factors(N)), 1);
@@ -166,10 +166,10 @@ VORTANE_API int VRT_fif(void) {
   // One interpolation point leaves no map to draw (the choice of map would never end).
   if (H < 2) return cmd.fail("fif : The number of interpolation points must be at least 2");
   if (!(*count >= 0)) return cmd.fail("fif : The number of points must not be negative");
-  if (*count > INT_MAX) return cmd.malloc_error();
+  Outputs out(cmd);
+  if (*count > INT_MAX) return out.too_large(std::trunc(*count), 1);
   const int T = static_cast<int>(*count);
 
-  Outputs out(cmd);
   double* x = out.real(T, 1);
   double* y = out.real(T, 1);
   if (!out) return cmd.malloc_error();

@@ -74,7 +74,7 @@ VORTANE_API int VRT_wave2gifs(void) {
   if (!(hv < mv)) return cmd.fail(" wave2gifs : The wavelet analysis depth must be strictly smaller than the maximale resolution");
   if (std::pow(2.0, mv) != std::trunc((*wt)[0]))
     return cmd.fail(" wave2gifs : The length of the input is still not a power of 2");
-  if (mv > ifs::kMaxResolution) return cmd.malloc_error();
+  if (mv > ifs::kMaxResolution) return Outputs(cmd).too_large(std::pow(2.0, mv), 1);
   const int m = static_cast<int>(mv), h = static_cast<int>(hv);
 
   // Every block read must lie inside the transform vector.

@@ -34,6 +34,7 @@
 namespace {
 
 namespace diag = vortane::diag;
+using vortane::gif::DescriptorCheck;
 
 constexpr int kTableSize = 4096;
 
@@ -72,7 +73,7 @@ int gif_skip_blocks(gif_handle** handle) {
 }
 
 // Reads the image descriptor after its 0x2C; 0 after an error.
-int read_image_descriptor(gif_handle** handle) {
+int read_image_descriptor(gif_handle** handle, DescriptorCheck check) {
   gif_handle* h = *handle;
   unsigned char d[9];
   if (gif_read(h, d, 9) != 9) return gif_err(handle, 0, "could not read GIF image format\n");
@@ -88,6 +89,10 @@ int read_image_descriptor(gif_handle** handle) {
   if (pixels > VORTANE_GIF_MAX_PIXELS)
     return gif_err(handle, 0, "GIF image too large (%d x %d)\n", h->width, h->height);
   h->size = static_cast<int32_t>(pixels);
+  if (check.accept != nullptr && !check.accept(check.context, *h)) {
+    fermgif(handle);
+    return 0;
+  }
   h->data = static_cast<unsigned char*>(vortane::allocate(static_cast<std::size_t>(h->size), true));
   if (h->data == nullptr) return gif_err(handle, 0, "malloc error\n");
   return 1;
@@ -184,7 +189,11 @@ bool rows_in_order(gif_handle* h) {
 
 extern "C" {
 
-VORTANE_API gif_handle* opengif(const char* path) {
+VORTANE_API gif_handle* opengif(const char* path) { return vortane::gif::open_gif(path, {nullptr, nullptr}); }
+
+}  // extern "C"
+
+gif_handle* vortane::gif::open_gif(const char* path, DescriptorCheck check) {
   gif_handle* h = vortane::gif::new_handle(path);
   if (h == nullptr) return nullptr;
   if (path == nullptr || std::strcmp(path, "<") == 0) {
@@ -218,7 +227,7 @@ VORTANE_API gif_handle* opengif(const char* path) {
         break;
       }
       case 0x2C:
-        return read_image_descriptor(&h) ? h : nullptr;
+        return read_image_descriptor(&h, check) ? h : nullptr;
       case 0x3B:
         return gif_err(&h, 0, "Terminator char found!!\n"), nullptr;
       default:
@@ -226,6 +235,8 @@ VORTANE_API gif_handle* opengif(const char* path) {
     }
   }
 }
+
+extern "C" {
 
 VORTANE_API int gif_rdblock(gif_handle** handle, char buf[255]) {
   if (handle == nullptr || *handle == nullptr || (*handle)->stream == nullptr || buf == nullptr) return -1;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bridge/entry.hpp"
+#include "image/gif_internal.hpp"
 #include "image_internal.hpp"
 #include "support/work_array.hpp"
 #include "vortane/commands.h"
@@ -113,23 +114,26 @@ VORTANE_API int VRT_readgif(void) {
   Command cmd("readgif", " : ");
   if (!cmd.present(0)) return cmd.fail("readgif : You must give the name of a GIF file\n");
   if (cmd.nout() > 2) return cmd.fail("readgif : You must give at most 2 output arguments\n");
+  // The outputs are made from the image descriptor, before any pixel is allocated or decoded,
+  // so that an image too large for the host's stack is refused at once.
+  Outputs out(cmd);
   gif_handle* h = nullptr;
   {
     auto path = cmd.string(0, "readgif : the image name must be a string\n");
     if (!path) return 0;
-    h = opengif(path.get());
+    auto make_outputs = [](void* context, const gif_handle& d) {
+      auto& o = *static_cast<Outputs*>(context);
+      o.real(d.height, d.width);
+      o.real(d.ncolors, 3);
+      return static_cast<bool>(o) || (o.failure(), false);
+    };
+    h = vortane::gif::open_gif(path.get(), {make_outputs, &out});
   }
   if (h == nullptr) return 0;  // the error has been raised
   readgif(&h);
   if (h == nullptr) return 0;
-
-  Outputs out(cmd);
-  double* image = out.real(h->height, h->width);
-  double* colours = out.real(h->ncolors, 3);
-  if (!out) {
-    fermgif(&h);
-    return cmd.malloc_error();
-  }
+  double* image = MatrixGetPr(out.record(0));
+  double* colours = MatrixGetPr(out.record(1));
   // Host matrices are column-major: element (i, j) of the image is pixel j of row i. The rows
   // are turned into columns by tiles, so that reads and writes both stay in the cache.
   const std::size_t height = static_cast<std::size_t>(h->height);

@@ -114,9 +114,10 @@ VORTANE_API int VRT_stable_test(void) {
   Outputs out(cmd);
   double* est = out.real(M, 4);
   double* sd = out.real(M, 4);
+  if (!out) return out.failure();
   WorkArray<double> x = vortane::entry::work_copy(*in);
   WorkArray<double> y(static_cast<std::size_t>(n));
-  if (!out || !x || !y) return cmd.malloc_error();
+  if (!x || !y) return cmd.malloc_error();
   for (int b = 1; b <= M; ++b) {
     const int K = n / b;
     for (int j = 1; j <= K; ++j) y[j - 1] = stable_aggre(x.data(), b, j);

@@ -1,6 +1,8 @@
 #include "support/diagnostics.hpp"
 #include "support/progress.hpp"
 
+#include "vortane/runtime.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -77,3 +79,24 @@ Redirect redirect(Redirect to) noexcept {
 }
 
 }  // namespace vortane::diag
+
+namespace {
+
+// The sink a caller set through the C interface, reached through the channel's own sink.
+struct CallerSink {
+  vortane_diagnostic_sink sink;
+  void* context;
+};
+CallerSink caller{nullptr, nullptr};
+
+void to_caller(void* context, vortane::diag::Stream stream, const char* text) {
+  const auto* c = static_cast<const CallerSink*>(context);
+  c->sink(c->context, stream == vortane::diag::Stream::output ? VORTANE_STREAM_OUTPUT : VORTANE_STREAM_ERROR, text);
+}
+
+}  // namespace
+
+extern "C" VORTANE_API void vortane_set_diagnostic_sink(vortane_diagnostic_sink sink, void* context) {
+  caller = {sink, context};
+  vortane::diag::redirect(sink != nullptr ? vortane::diag::Redirect{to_caller, &caller} : vortane::diag::Redirect{nullptr, nullptr});
+}

@@ -3,10 +3,11 @@
 // Every line an engine routine prints (its "<name> arguments error", a callee's "<name> error",
 // "malloc error", the few lines printed as information) goes through write(), on the stream the
 // routine has always used: standard error unless the routine's contract says standard output.
-// By default a line goes straight to its stream. Code inside the library may install a sink for
-// the duration of a call (a binding that turns the lines into the error it raises); the sink then
-// receives each line instead, and nothing reaches the streams. The channel is not part of the C
-// interface and, like the rest of the library, is not synchronised.
+// By default a line goes straight to its stream. A sink receives each line instead, and nothing
+// then reaches the streams: a caller sets one through vortane_set_diagnostic_sink (runtime.h; a
+// binding that turns the lines into the error it raises), and code inside the library may
+// install one for the duration of a call (ScopedRedirect). Like the rest of the library the
+// channel is not synchronised.
 #pragma once
 
 namespace vortane::diag {

@@ -78,12 +78,13 @@ extern "C" VORTANE_API int VRT_cwt(void) {
   const std::size_t count = static_cast<std::size_t>(Nscales) * N;
   const bool complex = w.imag != nullptr;
   Outputs out(cmd);
-  Matrix* coefficients = out.add(MatrixCreate(Nscales, static_cast<int>(N), complex ? "complex" : "real"));
+  Matrix* coefficients = out.matrix(Nscales, static_cast<int>(N), complex);
   double* scales = out.row(static_cast<std::size_t>(Nscales));
   double* freqs = out.row(static_cast<std::size_t>(Nscales));
+  if (!out) return out.failure();
   WorkArray<double> re(count), im(complex ? count : 0);
   WorkArray<filtreCWT> filter(1);
-  if (!out || !re || !im || !filter) return cmd.malloc_error();
+  if (!re || !im || !filter) return cmd.malloc_error();
   if (!CWT1D_WT(x->data, static_cast<int>(N), re.data(), complex ? im.data() : nullptr, &w, filter.data(), 1.0, G,
                 Nscales))
     return cmd.engine_failed("CWT1D_WT");

@@ -46,6 +46,7 @@ VORTANE_API int VRT_FWT(void) {
   if (!cmd.inputs_between(3, 4, "DWT : You must give at least 3 input arguments\n",
                           "DWT : You must give at most 4 input arguments\n"))
     return 0;
+  if (!cmd.outputs_at_most(3, "DWT : You must give at most 3 output arguments\n")) return 0;
   auto x = read_vector(cmd, 0, "DWT: The input signal must be a real matrix\n",
                        "DWT : The input signal must be a (1xN) or (Nx1) matrix\n");
   if (!x) return 0;
@@ -79,10 +80,11 @@ VORTANE_API int VRT_FWT(void) {
   double* wt = out.row(static_cast<std::size_t>(total));
   double* positions = out.row(static_cast<std::size_t>(J) + 1);
   double* sizes = out.row(static_cast<std::size_t>(J) + 1);
+  if (!out) return out.failure();
   WorkArray<noeudWT> tree(static_cast<std::size_t>(J));
   // Approximations of levels 1 ... J-1: a_1 + ... + a_(J-1) values (this count adds a_(J-1)).
   WorkArray<double> work(J > 1 ? static_cast<std::size_t>(coefficient_count(N, J - 1)) : 0);
-  if (!out || !tree || !work) return cmd.malloc_error();
+  if (!tree || !work) return cmd.malloc_error();
 
   wt[0] = N;
   wt[1] = J;
@@ -107,6 +109,7 @@ VORTANE_API int VRT_IWT(void) {
   if (!cmd.inputs_between(1, 2, "IWT : You must give at least 1 input arguments\n",
                           "IWT : You must give at most 2 input arguments\n"))
     return 0;
+  if (!cmd.outputs_at_most(1, "IWT : You must give at most 1 output argument\n")) return 0;
   auto wt = read_vector(cmd, 0, "IWT: The input Wavelet transform must be a real matrix\n",
                         "IWT : The input Wavelet transform must be a (1xN) or (Nx1) matrix\n");
   if (!wt) return 0;
@@ -122,9 +125,10 @@ VORTANE_API int VRT_IWT(void) {
   const std::size_t offset = static_cast<std::size_t>(head.L + head.R + 5);
   Outputs out(cmd);
   double* signal = out.row(static_cast<std::size_t>(head.N));
+  if (!out) return out.failure();
   WorkArray<noeudWT> tree(static_cast<std::size_t>(head.J));
   WorkArray<double> work(static_cast<std::size_t>(head.N));
-  if (!out || !tree || !work) return cmd.malloc_error();
+  if (!tree || !work) return cmd.malloc_error();
   const_arbreWT(const_cast<double*>(wt->data) + offset, tree.data(), head.N, head.J);
   if (!WT1DInverse(tree.data(), signal, work.data(), &h, head.J, head.N, WT_Periodisation))
     return cmd.engine_failed("WT1DInverse");
@@ -140,6 +144,7 @@ namespace {
 int one_step(bool high) {
   Command cmd("WTUpLow", " : ");
   if (!cmd.inputs_exactly(2, "WTUpLow : You must give 2 input arguments\n")) return 0;
+  if (!cmd.outputs_at_most(1, "WTUpLow : You must give at most 1 output argument\n")) return 0;
   auto x = read_vector(cmd, 0, "WTUpLow : The input signal must be a real matrix\n",
                        "WTUpLow : The input signal must be a (1xN) or (Nx1) matrix\n");
   if (!x) return 0;

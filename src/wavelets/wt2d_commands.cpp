@@ -82,9 +82,10 @@ VORTANE_API int VRT_FWT2D(void) {
   double* wt = out.row(static_cast<std::size_t>(total));
   double* positions = out.real(J, 4);
   double* sizes = out.real(J, 2);
+  if (!out) return out.failure();
   WorkArray<noeudWT2D> tree(static_cast<std::size_t>(J));
   WorkArray<double> work(H1 * static_cast<std::size_t>(W)), approx(H1 * W1);
-  if (!out || !tree || !work || !approx) return cmd.malloc_error();
+  if (!tree || !work || !approx) return cmd.malloc_error();
 
   wt[0] = H;
   wt[1] = W;
@@ -110,6 +111,7 @@ VORTANE_API int VRT_IWT2D(void) {
   if (!cmd.inputs_between(1, 2, "IWT2D : You must give at least 1 input arguments\n",
                           "IWT2D : You must give at most 2 input arguments\n"))
     return 0;
+  if (!cmd.outputs_at_most(1, "IWT2D : You must give at most 1 output argument\n")) return 0;
   auto wt = read_vector(cmd, 0, "IWT2D: The input Wavelet transform must be a real matrix\n",
                         "IWT2D : The input Wavelet transform must be a (1xN) or (Nx1) matrix\n");
   if (!wt) return 0;
@@ -126,9 +128,10 @@ VORTANE_API int VRT_IWT2D(void) {
   const std::size_t pixels = static_cast<std::size_t>(head.H) * static_cast<std::size_t>(head.W);
   Outputs out(cmd);
   double* image = out.real(head.H, head.W);
+  if (!out) return out.failure();
   WorkArray<noeudWT2D> tree(static_cast<std::size_t>(head.J));
   WorkArray<double> work(pixels);
-  if (!out || !tree || !work) return cmd.malloc_error();
+  if (!tree || !work) return cmd.malloc_error();
   const_arbreWT2D(const_cast<double*>(wt->data) + offset, tree.data(), head.H, head.W, head.J);
   if (!WT2DInverse(tree.data(), image, work.data(), &h, head.J, head.H, head.W, WT2D_Periodisation))
     return cmd.engine_failed("WT2DInverse");

@@ -243,7 +243,7 @@ TEST_F(Synthesis, RefusalsAndTheirMessages) {
       {"sgifs", {bad_x, two}, 3, " sgifs : The abscissa of the interpolation points must be in a strict increasing order"},
       {"sgifs", {p, two, Value::scalar(0.9)}, 3, "sgifs : The number of levels must be at least 1"},
       {"sgifs", {p, two, Value::scalar(std::nan(""))}, 3, "sgifs : The number of levels must be at least 1"},
-      {"sgifs", {p, two, Value::scalar(1e9)}, 3, "sgifs : malloc error\n"},
+      {"sgifs", {p, two, Value::scalar(1e9)}, 3, "Sorry, No more Stack free"},
       {"prescalpha", {p}, 2, " prescalpha : You must give at least 2 input parameters"},
       {"prescalpha", {p, a6, Value::scalar(3), Value::scalar(3)}, 2, " prescalpha : You must give at most 3 input parameters"},
       {"prescalpha", {p, a6}, 3, " prescalpha : You must give at most 2 output parameters"},

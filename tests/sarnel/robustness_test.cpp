@@ -33,8 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"printf(\"%c\", 1e20)", "the character code of %c must be a whole number"},
         ErrorCase{"exit(nan)", "exit: the status must be a whole number from 0 to 255"},
         ErrorCase{"exit(1e10)", "exit: the status must be a whole number from 0 to 255"},
-        ErrorCase{"[h,u] = bbch(1:3,[1 2 1]); [a,b] = beep(); disp(a)", "<-e>:1: error: beep gave 0 of the 2 outputs asked for"},
-        ErrorCase{"a = beep(7, 8)", "beep gave 0 of the 1 outputs asked for"},
+        ErrorCase{"[h,u] = bbch(1:3,[1 2 1]); [a,b] = beep(); disp(a)", "beep: You must give no output argument\n  (beep called at <-e>:1)"},
+        ErrorCase{"a = beep(7, 8)", "beep: You must give no output argument"},
         ErrorCase{"x = load('/dev/zero')", "load: /dev/zero:1: a line longer than the 67108864 characters load reads"}));
 
 // A large value shows its size and its first and last rows and columns; disp shows all of it.
