@@ -60,13 +60,13 @@ int fail(const char* text) noexcept {
   return 0;
 }
 
-int arguments_error(const char* routine) noexcept {
-  writef(Stream::error, "%s arguments error\n", routine);
+int arguments_error(const char* routine, Stream stream) noexcept {
+  writef(stream, "%s arguments error\n", routine);
   return 0;
 }
 
-int error(const char* routine) noexcept {
-  writef(Stream::error, "%s error\n", routine);
+int error(const char* routine, Stream stream) noexcept {
+  writef(stream, "%s error\n", routine);
   return 0;
 }
 

@@ -22,12 +22,13 @@ void write(Stream stream, const char* text) noexcept;
 // The same with printf formatting; any length.
 void writef(Stream stream, const char* format, ...) noexcept __attribute__((format(printf, 2, 3)));
 
-// The failure lines of the conventions, on standard error; each returns 0, so that an engine
-// ends with `return diag::arguments_error("MFAM_lslr");`.
-int fail(const char* text) noexcept;                // text as given
-int arguments_error(const char* routine) noexcept;  // "<routine> arguments error\n"
-int error(const char* routine) noexcept;            // "<routine> error\n"
-int malloc_error() noexcept;                        // "malloc error\n"
+// The failure lines of the conventions, on standard error unless a routine's contract names
+// standard output; each returns 0, so that an engine ends with
+// `return diag::arguments_error("MFAM_lslr");`.
+int fail(const char* text) noexcept;  // text as given
+int arguments_error(const char* routine, Stream stream = Stream::error) noexcept;  // "<routine> arguments error\n"
+int error(const char* routine, Stream stream = Stream::error) noexcept;            // "<routine> error\n"
+int malloc_error() noexcept;                                                       // "malloc error\n"
 
 // Installs sink (null restores the streams) and returns the one it replaces.
 struct Redirect {

@@ -77,7 +77,7 @@ Extremes bin_extremes(int nb, const double* binwidths) {
   return e;
 }
 
-int adaptation_refused() { return diag::fail("MFAM_adaptation arguments error\n"); }
+int adaptation_refused() { return diag::arguments_error("MFAM_adaptation"); }
 
 // Rule 4 ("adaptdev"): two bandwidths split at the middle of the extreme widths.
 int adapt_two_widths(int n, const double* x, int nb, double* binwidths, bool bins, int J, double* h,
@@ -86,7 +86,7 @@ int adapt_two_widths(int n, const double* x, int nb, double* binwidths, bool bin
   double hi = -1e6;
   if (bins) {
     if (!MFAM_min_max(nb - 1, binwidths + 1, &lo, &hi))
-      return diag::fail("MFAM_min_max error\n");
+      return diag::error("MFAM_min_max");
   } else {
     const Extremes e = gap_extremes(n, x);
     if (!e.found) return adaptation_refused();
@@ -199,15 +199,15 @@ VORTANE_API int MFAM_kpdf(int n, double* x, int kernel, int J, double* h, int ru
                           double* density) {
   if (n <= 0 || J <= 0 || x == nullptr || h == nullptr || points == nullptr || density == nullptr ||
       has_nan(n, x))
-    return diag::fail("MFAM_kpdf arguments error\n");
+    return diag::arguments_error("MFAM_kpdf");
   sort_ascending(n, x);
   if (!MFAM_linspace(J, x[0], x[n - 1], points))
-    return diag::fail("MFAM_linspace error\n");
+    return diag::error("MFAM_linspace");
   const Kernel K = kernel_of(kernel);
   if (K == nullptr)
-    return diag::fail("MFAM_kpdf arguments error\n");
+    return diag::arguments_error("MFAM_kpdf");
   if (!MFAM_adaptation(n, x, 0, nullptr, J, h, rule, points, density))
-    return diag::fail("MFAM_adaptation error\n");
+    return diag::error("MFAM_adaptation");
   density[0] = plain_density(n, x, K, points[0], h[0]);
   density[J - 1] = plain_density(n, x, K, points[J - 1], h[J - 1]);
   for (int k = 1; k < J - 1; ++k) density[k] = interior_density(n, x, K, points[k], h[k]);
@@ -217,7 +217,7 @@ VORTANE_API int MFAM_kpdf(int n, double* x, int kernel, int J, double* h, int ru
 VORTANE_API int MFAM_histogram(int n, double* x, int* nb, double* values, int* counts, double* widths) {
   if (n <= 0 || x == nullptr || nb == nullptr || values == nullptr || counts == nullptr || widths == nullptr ||
       has_nan(n, x))
-    return diag::fail("MFAM_histogram arguments error\n");
+    return diag::arguments_error("MFAM_histogram");
   sort_ascending(n, x);
   int k = 0;
   values[0] = x[0];
@@ -239,23 +239,23 @@ VORTANE_API int MFAM_histogram(int n, double* x, int* nb, double* values, int* c
 VORTANE_API int MFAM_khistogram(int n, double* x, int kernel, int J, double* h, int rule, double* points,
                                 double* density) {
   if (n <= 0 || J <= 0 || x == nullptr || h == nullptr || points == nullptr || density == nullptr)
-    return diag::fail("MFAM_khistogram arguments error\n");
+    return diag::arguments_error("MFAM_khistogram");
   const auto size = static_cast<std::size_t>(n);
   vortane::WorkArray<double> values(size);
   vortane::WorkArray<int> counts(size);
   vortane::WorkArray<double> widths(size);
   if (!values || !counts || !widths)
-    return diag::fail("malloc error\n");
+    return diag::error("malloc");
   int nb = 0;
   if (!MFAM_histogram(n, x, &nb, values.data(), counts.data(), widths.data()))
-    return diag::fail("MFAM_histogram error\n");
+    return diag::error("MFAM_histogram");
   if (!MFAM_linspace(J, values[0], values[nb - 1], points))
-    return diag::fail("MFAM_linspace error\n");
+    return diag::error("MFAM_linspace");
   const Kernel K = kernel_of(kernel);
   if (K == nullptr)
-    return diag::fail("MFAM_khistogram arguments error\n");
+    return diag::arguments_error("MFAM_khistogram");
   if (!MFAM_adaptation(n, x, nb, widths.data(), J, h, rule, points, density))
-    return diag::fail("MFAM_adaptation error\n");
+    return diag::error("MFAM_adaptation");
   for (int k = 0; k < J; ++k) {
     double sum = 0.0;
     for (int c = 1; c <= nb - 2; ++c) {

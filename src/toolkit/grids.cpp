@@ -47,7 +47,7 @@ bool ceil_to_short(double v, short* out) { return truncate_to_short(std::ceil(v)
 short natural_base(int N) {
   short base = 0;
   MFAM_base(N, &base);
-  if (base == 0) diag::write(diag::Stream::error, "MFAM_base error\n");
+  if (base == 0) diag::error("MFAM_base");
   return base;
 }
 
@@ -86,7 +86,7 @@ VORTANE_API int MFAM_compare(const double* a, const double* b) {
 
 VORTANE_API int MFAM_base(int N, short* base) {
   if (N <= 0 || base == nullptr) {
-    diag::write(diag::Stream::output, "MFAM_base arguments error\n");
+    diag::arguments_error("MFAM_base", diag::Stream::output);
     return 0;
   }
   const double ln_n = std::log(static_cast<double>(N));
@@ -103,7 +103,7 @@ VORTANE_API int MFAM_base(int N, short* base) {
 
 VORTANE_API int MFAM_zeros(int n, double* x) {
   if (n <= 0 || x == nullptr)
-    return diag::fail("MFAM_zeros arguments error\n");
+    return diag::arguments_error("MFAM_zeros");
   for (int i = 0; i < n; ++i) x[i] = 0.0;
   return 1;
 }
@@ -117,7 +117,7 @@ VORTANE_API int MFAM_iszeros(int n, const double* x) {
 
 VORTANE_API int MFAM_linspace(int n, double a, double b, double* x) {
   if (n <= 0 || !(a <= b) || x == nullptr)
-    return diag::fail("MFAM_linspace arguments error\n");
+    return diag::arguments_error("MFAM_linspace");
   if (n == 1) {
     x[0] = a;
     return 1;
@@ -128,7 +128,7 @@ VORTANE_API int MFAM_linspace(int n, double a, double b, double* x) {
 
 VORTANE_API int MFAM_logspace(int n, double a, double b, double* x) {
   if (n <= 0 || !(a <= b) || x == nullptr)
-    return diag::fail("MFAM_logspace arguments error\n");
+    return diag::arguments_error("MFAM_logspace");
   x[0] = a;
   if (n == 1) return 1;
   const double r = std::pow(b / a, 1.0 / (n - 1));
@@ -138,7 +138,7 @@ VORTANE_API int MFAM_logspace(int n, double a, double b, double* x) {
 
 VORTANE_API int MFAM_decspace(int N, int n, double a, double b, double* x) {
   if (n <= 0 || !(0.0 <= a && a <= b) || x == nullptr)
-    return diag::fail("MFAM_decspace arguments error\n");
+    return diag::arguments_error("MFAM_decspace");
   const short base = natural_base(N);
   if (base == 0) return 0;
   const double ln_base = std::log(static_cast<double>(base));
@@ -146,7 +146,7 @@ VORTANE_API int MFAM_decspace(int N, int n, double a, double b, double* x) {
   short e2 = 0;
   // A zero lower bound has no finite exponent: the grid would never start.
   if (!truncate_to_short(-std::log(a) / ln_base, &e1) || !truncate_to_short(-std::log(b) / ln_base, &e2))
-    return diag::fail("MFAM_decspace arguments error\n");
+    return diag::arguments_error("MFAM_decspace");
   if (e1 == e2) {
     x[0] = a;
     return 1;
@@ -166,13 +166,13 @@ int progression_grid(int progression, int N, int n, double a, double b, double* 
   switch (progression) {
     case 0:
       if (MFAM_linspace(n, a, b, x)) return 1;
-      return diag::fail("MFAM_linspace error\n");
+      return diag::error("MFAM_linspace");
     case 1:
       if (MFAM_logspace(n, a, b, x)) return 1;
-      return diag::fail("MFAM_logspace error\n");
+      return diag::error("MFAM_logspace");
     case 2:
       if (MFAM_decspace(N, n, a, b, x)) return 1;
-      return diag::fail("MFAM_decspace error\n");
+      return diag::error("MFAM_decspace");
     default:
       return -1;
   }
@@ -184,7 +184,7 @@ extern "C" {
 
 VORTANE_API int MFAM_scale(int N, double smin, double smax, short J, double* x, int prog) {
   if (N <= 0 || !(smin >= 1.0) || !(smax >= smin) || !(N >= smax) || J <= 0 || x == nullptr)
-    return diag::fail("MFAM_scale arguments error\n");
+    return diag::arguments_error("MFAM_scale");
   const double l = smin / N;
   const double m = smax / N;
   // An unknown progression leaves x as it was.
@@ -193,7 +193,7 @@ VORTANE_API int MFAM_scale(int N, double smin, double smax, short J, double* x, 
 
 VORTANE_API int MFAM_decsizespace(int N, int J, double smin, double smax, double* x) {
   if (N <= 0 || J <= 0 || !(0.0 <= smin && smin <= smax) || !(smax <= N / 2) || x == nullptr)
-    return diag::fail("MFAM_decsizespace arguments error\n");
+    return diag::arguments_error("MFAM_decsizespace");
   const short base = natural_base(N);
   if (base == 0) return 0;
   const double ln_base = std::log(static_cast<double>(base));
@@ -202,7 +202,7 @@ VORTANE_API int MFAM_decsizespace(int N, int J, double smin, double smax, double
   // A zero smallest size has no finite exponent, so no J can count the sizes.
   if (!ceil_to_short(std::log(smin) / ln_base, &k1) || !ceil_to_short(std::log(smax) / ln_base, &k2) ||
       k2 - k1 + 1 != J)
-    return diag::fail("MFAM_decsizespace arguments error\n");
+    return diag::arguments_error("MFAM_decsizespace");
   if (k1 == k2) {
     x[0] = smax;
     return 1;
@@ -213,10 +213,10 @@ VORTANE_API int MFAM_decsizespace(int N, int J, double smin, double smax, double
 
 VORTANE_API int MFAM_partspace(int N, int kind, int J, double smin, double smax, double* x) {
   if (N <= 0 || J <= 0 || !(smin >= 1.0) || !(smin <= smax) || !(N >= smax) || x == nullptr)
-    return diag::fail("MFAM_partspace arguments error\n");
+    return diag::arguments_error("MFAM_partspace");
   // Kinds 1 ... 3 name the progressions 0 ... 2; any other kind (0 included) is refused.
   const int grid = kind >= 1 && kind <= 3 ? progression_grid(kind - 1, N, J, smin, smax, x) : -1;
-  if (grid == -1) diag::write(diag::Stream::error, "MFAM_partspace arguments error\n");
+  if (grid == -1) diag::arguments_error("MFAM_partspace");
   if (grid != 1) return 0;
   if (J == 1) {
     x[0] = smin;
@@ -228,7 +228,7 @@ VORTANE_API int MFAM_partspace(int N, int kind, int J, double smin, double smax,
 
 VORTANE_API int MFAM_bilogspace(int n, short s, double a, double b, double* x) {
   if (n < 1 || !(a <= b) || x == nullptr)
-    return diag::fail("MFAM_logspace arguments error\n");
+    return diag::arguments_error("MFAM_logspace");
   if (n == 1) {
     x[0] = a;
     return 1;
@@ -249,7 +249,7 @@ VORTANE_API int MFAM_bilogspace(int n, short s, double a, double b, double* x) {
 
 VORTANE_API int MFAM_weights(short b, double* w) {
   if (b <= 1 || w == nullptr)
-    return diag::fail("MFAM_weights arguments error\n");
+    return diag::arguments_error("MFAM_weights");
   diag::writef(diag::Stream::error, "The chosen base is: b = %d\n", b);
   diag::writef(diag::Stream::error, "Enter the %d weights: \n", b - 1);
   double sum = 0.0;
@@ -268,7 +268,7 @@ VORTANE_API int MFAM_weights(short b, double* w) {
 
 VORTANE_API int MFAM_weights2d(short bx, short by, double* w) {
   if (bx <= 1 || by <= 1 || w == nullptr)
-    return diag::fail("MFAM_weights2d arguments error\n");
+    return diag::arguments_error("MFAM_weights2d");
   const int count = bx * by;
   diag::writef(diag::Stream::error, "The chosen bases are: bx = %d, by = %d\n", bx, by);
   diag::writef(diag::Stream::error, "Enter the %d weights: \n", count - 1);
@@ -292,7 +292,7 @@ VORTANE_API int MFAM_weights2d(short bx, short by, double* w) {
 
 VORTANE_API int MFAM_min_max(int n, const double* x, double* min, double* max) {
   if (n <= 0 || x == nullptr || min == nullptr || max == nullptr)
-    return diag::fail("MFAM_min_max arguments error\n");
+    return diag::arguments_error("MFAM_min_max");
   *min = 20.0;
   *max = -20.0;
   for (int i = 0; i < n; ++i) {
@@ -305,7 +305,7 @@ VORTANE_API int MFAM_min_max(int n, const double* x, double* min, double* max) {
 
 VORTANE_API int MFAM_min_max_dev(int n, const double* x, double* min, double* max) {
   if (n <= 0 || x == nullptr || min == nullptr || max == nullptr)
-    return diag::fail("MFAM_min_max_dev arguments error\n");
+    return diag::arguments_error("MFAM_min_max_dev");
   for (int i = 0; i + 1 < n; ++i) {
     if (x[i] == kMissing || x[i + 1] == kMissing) continue;
     const double d = std::fabs(x[i] - x[i + 1]);
@@ -317,11 +317,11 @@ VORTANE_API int MFAM_min_max_dev(int n, const double* x, double* min, double* ma
 
 VORTANE_API int MFAM_norm(int n, const double* x, double* y) {
   if (n <= 0 || x == nullptr || y == nullptr)
-    return diag::fail("MFAM_norm arguments error\n");
+    return diag::arguments_error("MFAM_norm");
   double min = 0.0;
   double max = 0.0;
   if (!MFAM_min_max(n, x, &min, &max))
-    return diag::fail("MFAM_min_max error\n");
+    return diag::error("MFAM_min_max");
   for (int i = 0; i < n; ++i) y[i] = (x[i] - min) / (max - min);
   return 1;
 }

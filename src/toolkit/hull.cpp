@@ -50,7 +50,7 @@ VORTANE_API int MFAM_bb(const double* s, int n, double* x, double* u, int* scan)
 VORTANE_API int MFAM_bb_concave_hull(int n, double* x, double* u, int* m) {
   vortane::WorkArray<double> slopes(n > 0 ? static_cast<std::size_t>(n) : 0);
   if (!slopes)
-    return diag::fail("malloc error\n");
+    return diag::error("malloc");
   if (n <= 0) {
     *m = 0;
     return 1;
@@ -75,7 +75,7 @@ VORTANE_API int MFAM_bb_concave_hull(int n, double* x, double* u, int* m) {
 
 VORTANE_API int MFAM_llt(int m, const double* x, const double* u, double* s, double* t) {
   if (m <= 0 || x == nullptr || u == nullptr || s == nullptr || t == nullptr)
-    return diag::fail("MFAM_llt arguments error\n");
+    return diag::arguments_error("MFAM_llt");
   if (m == 1) {
     // A single vertex has no slope: its transform is taken at slope 0.
     s[0] = 0.0;

@@ -44,7 +44,7 @@ VORTANE_API int MFAM_kernelstr(const char* text, int* code) {
 VORTANE_API int MFAM_widthstr(const char* text, int* code) {
   static constexpr Keyword table[] = {{"hns", 0}, {"mindev", 1}, {"maxdev", 2}, {"meandev", 3}, {"adaptdev", 4}};
   if (text == nullptr || code == nullptr)
-    return diag::fail("MFAM_widthstr arguments error\n");
+    return diag::arguments_error("MFAM_widthstr");
   return parse_keyword(text, code, table);
 }
 

@@ -25,7 +25,7 @@ VORTANE_API int MFAM_lap(int n, const double* theta, double* sigma2, double K, d
                          double* lo, double* hi, double* L, double* U) {
   if (n <= 1 || !(K >= 1.0) || theta == nullptr || sigma2 == nullptr || Kc == nullptr || idx == nullptr ||
       lo == nullptr || hi == nullptr || L == nullptr || U == nullptr)
-    return diag::fail("MFAM_lap arguments error\n");
+    return diag::arguments_error("MFAM_lap");
   // No variances given: the i-th estimate is taken to have variance 1 / (i + 1).
   if (MFAM_iszeros(n, sigma2)) {
     sigma2[0] = 1.0;

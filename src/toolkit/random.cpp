@@ -135,7 +135,7 @@ VORTANE_API int MFAM_uniform_integer(int a) {
 // same second give the same permutation.
 VORTANE_API int MFAM_shuffle(int n, double* x) {
   if (n <= 0 || x == nullptr)
-    return diag::fail("MFAM_shuffle arguments error\n");
+    return diag::arguments_error("MFAM_shuffle");
   clock_reseed(true);
   shuffle_prefixes(n, x);
   return 1;

@@ -95,7 +95,7 @@ VORTANE_API int MFAM_lslr(int n, const double* x, const double* y, double* a, do
                           double* resid, double* mse) {
   if (n <= 1 || x == nullptr || y == nullptr || a == nullptr || b == nullptr || yhat == nullptr ||
       resid == nullptr || mse == nullptr)
-    return diag::fail("MFAM_lslr arguments error\n");
+    return diag::arguments_error("MFAM_lslr");
   Sums sums;
   for (int i = 0; i < n; ++i) sums.add(x[i], y[i]);
   sums.fit(n, x, y, a, b, yhat, resid, mse);
@@ -106,7 +106,7 @@ VORTANE_API int MFAM_wlslr(int n, const double* x, const double* y, double* a, d
                            double* resid, double* mse, const double* w) {
   if (n <= 1 || x == nullptr || y == nullptr || a == nullptr || b == nullptr || yhat == nullptr ||
       resid == nullptr || mse == nullptr || w == nullptr)
-    return diag::fail("MFAM_wlslr arguments error\n");
+    return diag::arguments_error("MFAM_wlslr");
   double swx = 0.0, swy = 0.0, swxx = 0.0, swxy = 0.0;
   for (int i = 0; i < n; ++i) {
     const double wx = w[i] * x[i];
@@ -124,7 +124,7 @@ VORTANE_API int MFAM_wlslr(int n, const double* x, const double* y, double* a, d
 }
 
 VORTANE_API int MFAM_uniform_w(int n, double* w) {
-  if (n <= 0 || w == nullptr) return diag::fail("MFAM_uniform_w arguments error\n");
+  if (n <= 0 || w == nullptr) return diag::arguments_error("MFAM_uniform_w");
   const double each = 1.0 / n;
   for (int i = 0; i < n; ++i) w[i] = each;
   return 1;
@@ -132,7 +132,7 @@ VORTANE_API int MFAM_uniform_w(int n, double* w) {
 
 VORTANE_API int MFAM_normal_w(int n, const double* r, double m, double v, double* w) {
   // The residuals are read as well as the weights written: both must be there.
-  if (n <= 0 || w == nullptr || r == nullptr) return diag::fail("MFAM_uniform_w arguments error\n");
+  if (n <= 0 || w == nullptr || r == nullptr) return diag::arguments_error("MFAM_uniform_w");
   for (int i = 0; i < n; ++i) {
     const double d = r[i] - m;
     w[i] = std::exp(-(d * d) / (2.0 * v));
@@ -145,12 +145,12 @@ VORTANE_API int MFAM_plslr(int n, const double* x, const double* y, double* a, d
                            double* resid, double* mse, double* w, short I, double m, double v) {
   if (n <= 1 || x == nullptr || y == nullptr || a == nullptr || b == nullptr || yhat == nullptr ||
       mse == nullptr || w == nullptr || I <= 1 || !(v > 0.0))
-    return diag::fail("MFAM_plslr arguments error\n");
-  if (!MFAM_uniform_w(n, w)) return diag::fail("MFAM_uniform_w error\n");
+    return diag::arguments_error("MFAM_plslr");
+  if (!MFAM_uniform_w(n, w)) return diag::error("MFAM_uniform_w");
   for (int i = 0; i < I; ++i) {
     double* column = yhat + static_cast<std::size_t>(n) * static_cast<std::size_t>(i);
-    if (!MFAM_wlslr(n, x, y, a + i, b + i, column, resid, mse, w)) return diag::fail("MFAM_wlslr error\n");
-    if (!MFAM_normal_w(n, resid, m, v, w)) return diag::fail("MFAM_uniform_w error\n");
+    if (!MFAM_wlslr(n, x, y, a + i, b + i, column, resid, mse, w)) return diag::error("MFAM_wlslr");
+    if (!MFAM_normal_w(n, resid, m, v, w)) return diag::error("MFAM_uniform_w");
   }
   return 1;
 }
@@ -159,7 +159,7 @@ VORTANE_API int MFAM_mlslr(int n, const double* x, const double* y, double* a, d
                            double* resid, double* mse) {
   if (n <= 1 || x == nullptr || y == nullptr || a == nullptr || b == nullptr || yhat == nullptr ||
       resid == nullptr || mse == nullptr)
-    return diag::fail("MFAM_mlslr arguments error\n");
+    return diag::arguments_error("MFAM_mlslr");
   // A single point: the line through the origin.
   a[0] = x[0] != 0.0 ? y[0] / x[0] : 0.0;
   b[0] = 0.0;
@@ -177,7 +177,7 @@ VORTANE_API int MFAM_mlslr(int n, const double* x, const double* y, double* a, d
 }
 
 VORTANE_API int MFAM_ml_w(int n, const double* v, double* w) {
-  if (n <= 0 || w == nullptr || v == nullptr) return diag::fail("MFAM_ml_w arguments error\n");
+  if (n <= 0 || w == nullptr || v == nullptr) return diag::arguments_error("MFAM_ml_w");
   // v[i] to the power 0.5: pow, not sqrt, whose last bit it does not always share.
   for (int i = 0; i < n; ++i) w[i] = std::pow(v[i], 0.5);
   normalise(n, w);
@@ -188,16 +188,16 @@ VORTANE_API int MFAM_mllr(int n, const double* x, const double* y, double* a, do
                           double* resid, double* mse, double* w, const double* sigma2) {
   if (n <= 1 || x == nullptr || y == nullptr || a == nullptr || b == nullptr || yhat == nullptr ||
       resid == nullptr || mse == nullptr || w == nullptr || sigma2 == nullptr)
-    return diag::fail("MFAM_mllr arguments error\n");
+    return diag::arguments_error("MFAM_mllr");
   if (MFAM_iszeros(n, sigma2)) {
     // No variances: weigh each point by the error of the partial fit that ends there (point 0,
     // with no fit of its own, gets weight 0).
-    if (!MFAM_mlslr(n, x, y, a, b, yhat, resid, mse)) return diag::fail("MFAM_mlslr error\n");
-    if (!MFAM_ml_w(n, mse, w)) return diag::fail("MFAM_ml_w error\n");
+    if (!MFAM_mlslr(n, x, y, a, b, yhat, resid, mse)) return diag::error("MFAM_mlslr");
+    if (!MFAM_ml_w(n, mse, w)) return diag::error("MFAM_ml_w");
   } else if (!MFAM_ml_w(n, sigma2, w)) {
-    return diag::fail("MFAM_ml_w error\n");
+    return diag::error("MFAM_ml_w");
   }
-  if (!MFAM_wlslr(n, x, y, a, b, yhat, resid, mse, w)) return diag::fail("MFAM_wlslr error\n");
+  if (!MFAM_wlslr(n, x, y, a, b, yhat, resid, mse, w)) return diag::error("MFAM_wlslr");
   return 1;
 }
 
@@ -207,10 +207,10 @@ VORTANE_API int MFAM_laplslr(int n, const double* x, const double* y, double* a,
   if (n <= 1 || x == nullptr || y == nullptr || a == nullptr || b == nullptr || yhat == nullptr ||
       resid == nullptr || mse == nullptr || sigma2 == nullptr || Kc == nullptr || idx == nullptr ||
       lo == nullptr || hi == nullptr || L == nullptr || U == nullptr || !(K >= 0.0))
-    return diag::fail("MFAM_laplslr arguments error\n");
-  if (!MFAM_mlslr(n, x, y, a, b, yhat, resid, mse)) return diag::fail("MFAM_mlslr error\n");
+    return diag::arguments_error("MFAM_laplslr");
+  if (!MFAM_mlslr(n, x, y, a, b, yhat, resid, mse)) return diag::error("MFAM_mlslr");
   // The candidates are the slopes of the fits on 2, 3, ..., n points; fit i has index i - 1.
-  if (!MFAM_lap(n - 1, a + 1, sigma2 + 1, K, Kc, idx, lo, hi, L, U)) return diag::fail("MFAM_lap error\n");
+  if (!MFAM_lap(n - 1, a + 1, sigma2 + 1, K, Kc, idx, lo, hi, L, U)) return diag::error("MFAM_lap");
   lo[n - 1] = hi[n - 1] = 0.0;  // one candidate fewer than points: the last entry is not used
 
   // MFAM_lap's index is in 0 ... n-2, so the chosen fit is in 1 ... n-1.
@@ -234,31 +234,31 @@ VORTANE_API int MFAM_lr(int n, const double* x, const double* y, int kind, doubl
                         double* mse, double* Kc, double* idx, double* lo, double* hi, double* L, double* U) {
   if (n <= 0 || x == nullptr || y == nullptr || a == nullptr || b == nullptr || yhat == nullptr ||
       resid == nullptr || mse == nullptr)
-    return diag::fail("MFAM_lr arguments error\n");
+    return diag::arguments_error("MFAM_lr");
   switch (kind) {
     case 0:
-      if (!MFAM_lslr(n, x, y, a, b, yhat, resid, mse)) return diag::fail("MFAM_lslr error\n");
+      if (!MFAM_lslr(n, x, y, a, b, yhat, resid, mse)) return diag::error("MFAM_lslr");
       return 1;
     case 1:
       // An all-zero weight vector stands for "not given": fit with uniform weights.
-      if (MFAM_iszeros(n, w) && !MFAM_uniform_w(n, w)) return diag::fail("MFAM_uniform_w error\n");
-      if (!MFAM_wlslr(n, x, y, a, b, yhat, resid, mse, w)) return diag::fail("MFAM_wlslr error\n");
+      if (MFAM_iszeros(n, w) && !MFAM_uniform_w(n, w)) return diag::error("MFAM_uniform_w");
+      if (!MFAM_wlslr(n, x, y, a, b, yhat, resid, mse, w)) return diag::error("MFAM_wlslr");
       return 1;
     case 2:
-      if (!MFAM_plslr(n, x, y, a, b, yhat, resid, mse, w, I, m, v)) return diag::fail("MFAM_plslr error\n");
+      if (!MFAM_plslr(n, x, y, a, b, yhat, resid, mse, w, I, m, v)) return diag::error("MFAM_plslr");
       return 1;
     case 3:
-      if (!MFAM_mlslr(n, x, y, a, b, yhat, resid, mse)) return diag::fail("MFAM_mlslr error\n");
+      if (!MFAM_mlslr(n, x, y, a, b, yhat, resid, mse)) return diag::error("MFAM_mlslr");
       return 1;
     case 4:
-      if (!MFAM_mllr(n, x, y, a, b, yhat, resid, mse, w, sigma2)) return diag::fail("MFAM_mllr error\n");
+      if (!MFAM_mllr(n, x, y, a, b, yhat, resid, mse, w, sigma2)) return diag::error("MFAM_mllr");
       return 1;
     case 5:
       if (!MFAM_laplslr(n, x, y, a, b, yhat, resid, mse, K, sigma2, Kc, idx, lo, hi, L, U))
-        return diag::fail("MFAM_laplslr error\n");
+        return diag::error("MFAM_laplslr");
       return 1;
     default:
-      return diag::fail("MFAM_lr arguments error\n");
+      return diag::arguments_error("MFAM_lr");
   }
 }
 

@@ -172,7 +172,7 @@ VORTANE_API int VRT_monolr(void) {
   // Nothing to fit: the engine's refusal, said before any output exists (the packed outputs of
   // the partial fits have no length for 0 points).
   if (n == 0) {
-    vortane::diag::fail("MFAM_lr arguments error\n");
+    vortane::diag::arguments_error("MFAM_lr");
     return cmd.engine_failed("MFAM_lr");
   }
 
