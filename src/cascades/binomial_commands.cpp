@@ -151,7 +151,7 @@ int partition(const Command& cmd, double p0) {
 
 int renyi(const Command& cmd, double p0) {
   if (!cmd.inputs_exactly(3, "binom: You must give 3 input arguments\n")) return 0;
-  const auto q = vortane::cascades::read_vector(cmd, 2, "binom: The exponents q must be a numeric matrix\n",
+  const auto q = cmd.vector(2, "binom: The exponents q must be a numeric matrix\n",
                                                 "binom: The exponents q must be a real matrix\n",
                                                 "binom: The exponents: q must be a real vector\n");
   if (!q) return 0;

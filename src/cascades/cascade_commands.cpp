@@ -34,17 +34,6 @@ std::optional<short> read_point_count(const Command& cmd, int k, const char* not
   return entry::count16(*v);
 }
 
-std::optional<RealInput> read_vector(const Command& cmd, int k, const char* not_numeric, const char* not_real,
-                                     const char* not_vector) {
-  auto in = cmd.real(k, not_numeric, not_real);
-  if (!in) return std::nullopt;
-  if ((in->height < in->width ? in->height : in->width) != 1) {
-    cmd.fail(not_vector);
-    return std::nullopt;
-  }
-  return in;
-}
-
 WorkArray<short> read_resolutions(const Command& cmd, const RealInput& vn) {
   WorkArray<short> out(vn.length());
   if (!out) {

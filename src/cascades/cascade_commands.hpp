@@ -19,16 +19,7 @@ using entry::RealInput;
 
 // The message "<cmd>: <subject> must be <tail>\n", for the checks whose wording every cascade
 // command shares.
-class Message {
- public:
-  Message(const Command& cmd, const char* subject, const char* tail) noexcept {
-    std::snprintf(text_, sizeof text_, "%s: %s must be %s\n", cmd.name(), subject, tail);
-  }
-  operator const char*() const noexcept { return text_; }
-
- private:
-  char text_[160];
-};
+using entry::Message;
 
 // The last word of a synthesis mode: "...meas", "...cdf" or "...pdf".
 enum class Form { measure, cdf, pdf };
@@ -51,10 +42,6 @@ std::optional<short> read_point_count(const Command& cmd, int k, const char* not
 // refuse.
 inline std::size_t point_rows(short N) { return N > 0 ? static_cast<std::size_t>(N) : 0; }
 
-// Input k as a real vector (a matrix whose smaller dimension is 1), with the three messages.
-std::optional<RealInput> read_vector(const Command& cmd, int k, const char* not_numeric, const char* not_real,
-                                     const char* not_vector);
-
 // The resolutions vn as 16-bit counts (NaN counts as 0); a failed allocation is reported as
 // "<cmd>: malloc error" and gives an empty array.
 WorkArray<short> read_resolutions(const Command& cmd, const RealInput& vn);
@@ -65,13 +52,13 @@ WorkArray<short> read_resolutions(const Command& cmd, const RealInput& vn);
 // "<cmd>: Call of the C function <routine> failed".
 template <class Engine>
 int partition_function(const Command& cmd, int k, const char* routine, Engine engine) {
-  const auto vn = read_vector(cmd, k, Message(cmd, "The resolutions: vn", "a numeric matrix"),
+  const auto vn = cmd.vector(k, Message(cmd, "The resolutions: vn", "a numeric matrix"),
                               Message(cmd, "The resolutions: vn", "a real matrix"),
                               Message(cmd, "The resolutions: vn", "a real vector"));
   if (!vn) return 0;
   const auto resolutions = read_resolutions(cmd, *vn);
   if (!resolutions) return 0;
-  const auto q = read_vector(cmd, k + 1, Message(cmd, "The exponents: q", "a numeric matrix"),
+  const auto q = cmd.vector(k + 1, Message(cmd, "The exponents: q", "a numeric matrix"),
                              Message(cmd, "The exponents: q", "a real matrix"),
                              Message(cmd, "The exponents: q", "a real vector"));
   if (!q) return 0;

@@ -65,7 +65,7 @@ VORTANE_API int VRT_multim1d(void) {
                               "multim1d: The base: b must be a scalar\n");
   if (!bin) return 0;
   const short b = vortane::entry::count16(*bin);
-  const auto p = vortane::cascades::read_vector(cmd, 1, "multim1d: The weights: p must be a numeric matrix\n",
+  const auto p = cmd.vector(1, "multim1d: The weights: p must be a numeric matrix\n",
                                                 "multim1d: The weights: p must be a real matrix\n",
                                                 "multim1d: The weights: p must be a real vector\n");
   if (!p) return 0;
@@ -90,7 +90,7 @@ VORTANE_API int VRT_multim1d(void) {
   }
   if (family == kReyni) {
     if (!cmd.inputs_exactly(4, "multim1d: You must give 4 input arguments\n")) return 0;
-    const auto q = vortane::cascades::read_vector(cmd, 3, "multim1d: The exponents q must be a numeric matrix\n",
+    const auto q = cmd.vector(3, "multim1d: The exponents q must be a numeric matrix\n",
                                                   "multim1d: The exponents q must be a real matrix\n",
                                                   "multim1d: The exponents: q must be a real vector\n");
     if (!q) return 0;
@@ -195,7 +195,7 @@ VORTANE_API int VRT_multim2d(void) {
     if (!cmd.inputs_exactly(5, "multim2d: You must give 5 input arguments\n")) return 0;
     // tau and, on request, the dimensions: a third output would be left unset.
     if (cmd.nout() > 2) return cmd.fail("multim2d: You must give 1 or 2 output arguments\n");
-    const auto q = vortane::cascades::read_vector(cmd, 4, "multim2d: The exponents q must be a numeric matrix\n",
+    const auto q = cmd.vector(4, "multim2d: The exponents q must be a numeric matrix\n",
                                                   "multim2d: The exponents q must be a real matrix\n",
                                                   "multim2d: The exponents: q must be a real vector\n");
     if (!q) return 0;

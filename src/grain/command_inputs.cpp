@@ -8,10 +8,6 @@ namespace vortane::grain {
 
 using entry::Command;
 
-Message::Message(const Command& cmd, const char* text) noexcept {
-  std::snprintf(text_, sizeof text_, "%s: %s", cmd.name(), text);
-}
-
 std::optional<Scales> read_scales(const Command& cmd, int k, Scales given) {
   if (cmd.present(k)) {
     auto v = cmd.real(k, Message(cmd, "The vector: [S_min S_max J] must be a numeric matrix\n"),

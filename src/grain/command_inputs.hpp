@@ -9,14 +9,7 @@
 namespace vortane::grain {
 
 // A message of the command, "<name>: <text>".
-class Message {
- public:
-  Message(const entry::Command& cmd, const char* text) noexcept;
-  operator const char*() const noexcept { return text_; }
-
- private:
-  char text_[192];
-};
+using entry::Message;
 
 // The box sizes and the number of scales of [S_min S_max J].
 struct Scales {

@@ -25,7 +25,7 @@ VORTANE_API int VRT_McCulloch(void) {
   Command cmd("McCulloch", " : ");
   if (!cmd.inputs_exactly(1, "McCulloch : you must give 1 input parameters\n")) return 0;
   if (cmd.nout() > 2) return cmd.fail("McCulloch : you must give at most 2 output parameters\n");
-  auto in = st::vector_input(cmd, 0, "McCulloch : The first input must be a numeric matrix\n",
+  auto in = cmd.numeric_vector(0, "McCulloch : The first input must be a numeric matrix\n",
                              " McCulloch : The dimension of the first input must be  n*1 or 1*n");
   if (!in) return 0;
   const int n = static_cast<int>(in->length());
@@ -58,7 +58,7 @@ VORTANE_API int VRT_Koutrouvelis(void) {
   Command cmd("Koutrouvelis", " : ");
   if (!cmd.inputs_exactly(1, "Koutrouvelis : you must give 1 input parameters\n")) return 0;
   if (cmd.nout() > 4) return cmd.fail("Koutrouvelis : you must give at most 4 output parameters\n");
-  auto in = st::vector_input(cmd, 0, "Koutrouvelis : The first input must be a numeric matrix\n",
+  auto in = cmd.numeric_vector(0, "Koutrouvelis : The first input must be a numeric matrix\n",
                              " Koutrouvelis : The dimension of the first input must be  n*1 or 1*n");
   if (!in) return 0;
   const int n = static_cast<int>(in->length());
@@ -99,7 +99,7 @@ VORTANE_API int VRT_stable_test(void) {
   if (cmd.nout() > 2) return cmd.fail("stable_test : you must give at most 2 output parameters\n");
   auto m_in = st::first_number(cmd, 0, "stable_test : The largest block size M must be a number\n");
   if (!m_in) return 0;
-  auto in = st::vector_input(cmd, 1, "stable_test : The sample must be a numeric matrix\n",
+  auto in = cmd.numeric_vector(1, "stable_test : The sample must be a numeric matrix\n",
                              " stable_test : The dimension of the first input must be  n*1 or 1*n");
   if (!in) return 0;
   const int n = static_cast<int>(in->length());

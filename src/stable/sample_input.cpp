@@ -4,17 +4,6 @@
 
 namespace vortane::stable {
 
-std::optional<entry::RealInput> vector_input(const entry::Command& cmd, int k, const char* not_numeric,
-                                             const char* not_vector) noexcept {
-  auto in = cmd.numeric(k, not_numeric);
-  if (!in) return std::nullopt;
-  if (!in->is_vector()) {
-    cmd.fail(not_vector);
-    return std::nullopt;
-  }
-  return in;
-}
-
 std::optional<double> first_number(const entry::Command& cmd, int k, const char* not_number) noexcept {
   auto in = cmd.numeric(k, not_number);
   if (!in) return std::nullopt;

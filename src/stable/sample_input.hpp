@@ -7,10 +7,6 @@
 
 namespace vortane::stable {
 
-// Input k as a vector: numeric (its real parts), one row or one column, else the message.
-std::optional<entry::RealInput> vector_input(const entry::Command& cmd, int k, const char* not_numeric,
-                                             const char* not_vector) noexcept;
-
 // The first element of numeric input k, read as a number; not_number when the input is not
 // numeric or is empty.
 std::optional<double> first_number(const entry::Command& cmd, int k, const char* not_number) noexcept;

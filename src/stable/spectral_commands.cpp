@@ -45,7 +45,7 @@ bool read_pairs(const Command& cmd, const PairMessages& text, Pairs& p) {
   if (!cmd.inputs_exactly(2, "stable_sm : you must give 2 input parameters\n")) return false;
   if (cmd.nout() > text.max_outputs)
     return cmd.failf("%s : you must give at most %d output parameters\n", cmd.name(), text.max_outputs), false;
-  auto in1 = st::vector_input(cmd, 0, text.not_numeric, text.first_dimension);
+  auto in1 = cmd.numeric_vector(0, text.not_numeric, text.first_dimension);
   if (!in1) return false;
   const int n = static_cast<int>(in1->length());
   auto in2 = cmd.numeric(1, text.not_numeric);

@@ -18,14 +18,6 @@ using vortane::entry::Command;
 using vortane::entry::Outputs;
 using vortane::entry::RealInput;
 
-// A count given as a double: truncated toward zero and kept to its low 16 bits, as the engines
-// take their counts. A value that is not finite has no bits to keep and counts as 0.
-short count16(double value) {
-  const double whole = std::trunc(value);
-  if (!std::isfinite(whole)) return 0;
-  return static_cast<short>(static_cast<int>(std::fmod(whole, 65536.0)));
-}
-
 // A working vector of n doubles: a copy of the first n values of an input, or zeros.
 WorkArray<double> working(std::size_t n, const std::optional<RealInput>& from) {
   WorkArray<double> v(n);
@@ -132,7 +124,7 @@ VORTANE_API int VRT_monolr(void) {
       auto it = cmd.scalar(3, "monolr: The # of iterations: I must be a numeric matrix\n", nullptr,
                             "monolr: The # of iterations: I must be a scalar\n");
       if (!it) return 0;
-      iterations = count16(*it);
+      iterations = vortane::entry::count16(*it);
       if (iterations < 2) return cmd.fail("monolr: The # of iterations: I must be >=2\n");
     } else if (kind == kLapls) {
       sigma2_in = cmd.real(3, "monolr: The variance: sigma2_j must be a numeric matrix\n",

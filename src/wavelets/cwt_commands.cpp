@@ -27,9 +27,9 @@ extern "C" VORTANE_API int VRT_cwt(void) {
   if (cmd.nin() < 4) return cmd.fail("cwt : you must give at least 4 input parameters\n");
   if (cmd.nout() > 3) return cmd.fail("cwt : you must give at most 3 output parameter\n");
   const char* not_real = "cwt : Input signal must be a real matrix\n";
-  auto x = cmd.real(0, not_real, not_real);
+  auto x = cmd.real(0, not_real);
   if (!x) return 0;
-  if (!is_vector(*x)) return cmd.fail("cwt : Input signal must be a one_dimensional matrix\n");
+  if (!x->is_vector()) return cmd.fail("cwt : Input signal must be a one_dimensional matrix\n");
   const char* band = "cwt : Fmin and Fmax must be real scalars\n";
   auto fmin = cmd.scalar(1, band, band, band);
   if (!fmin) return 0;

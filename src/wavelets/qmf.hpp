@@ -11,9 +11,6 @@
 
 namespace vortane::wavelets {
 
-// A vector: a matrix whose smaller dimension is 1.
-inline bool is_vector(const entry::RealInput& in) { return (in.height < in.width ? in.height : in.width) == 1; }
-
 // floor(v) when it is a number that an int holds.
 inline bool floor_to_int(double v, int& out) {
   const double f = std::floor(v);
@@ -31,18 +28,6 @@ struct QmfMessages {
 
 inline constexpr const char* kQmfSizeMessage =
     "The QMF is not defined correctly. Its size doesn't fit the first two parameters.";
-
-// Input k as a real vector, or nothing after its message.
-inline std::optional<entry::RealInput> read_vector(const entry::Command& cmd, int k, const char* not_real,
-                                                   const char* not_vector) {
-  auto in = cmd.real(k, not_real, not_real);
-  if (!in) return std::nullopt;
-  if (!is_vector(*in)) {
-    cmd.fail(not_vector);
-    return std::nullopt;
-  }
-  return in;
-}
 
 // Checks a QMF vector already read as a real vector and fills f from it.
 inline bool qmf_to_filter(const entry::Command& cmd, const entry::RealInput& q, const QmfMessages& text, filtre& f) {
@@ -62,7 +47,7 @@ inline bool qmf_to_filter(const entry::Command& cmd, const entry::RealInput& q, 
 
 // Input k read as a real vector and checked as a QMF into f, each fault with its message.
 inline bool read_filter(const entry::Command& cmd, int k, const QmfMessages& text, filtre& f) {
-  const auto q = read_vector(cmd, k, text.not_real, text.not_vector);
+  const auto q = cmd.vector(k, text.not_real, text.not_vector);
   return q && qmf_to_filter(cmd, *q, text, f);
 }
 

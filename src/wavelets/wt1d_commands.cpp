@@ -47,7 +47,7 @@ VORTANE_API int VRT_FWT(void) {
                           "DWT : You must give at most 4 input arguments\n"))
     return 0;
   if (!cmd.outputs_at_most(3, "DWT : You must give at most 3 output arguments\n")) return 0;
-  auto x = read_vector(cmd, 0, "DWT: The input signal must be a real matrix\n",
+  auto x = cmd.vector(0, "DWT: The input signal must be a real matrix\n",
                        "DWT : The input signal must be a (1xN) or (Nx1) matrix\n");
   if (!x) return 0;
   const char* levels = "DWT : The Number of decomposition levels must be a real scalar\n";
@@ -55,11 +55,11 @@ VORTANE_API int VRT_FWT(void) {
   if (!jin) return 0;
   const double jfloor = std::floor(*jin);
   if (!(jfloor >= 1)) return cmd.fail("DWT : The Number of decomposition mevels must be >=1\n");
-  auto qmf = read_vector(cmd, 2, "DWT: The QMF must be a real matrix\n", "DWT : The QMF must be a (1xN) or (Nx1) matrix\n");
+  auto qmf = cmd.vector(2, "DWT: The QMF must be a real matrix\n", "DWT : The QMF must be a (1xN) or (Nx1) matrix\n");
   if (!qmf) return 0;
   std::optional<RealInput> stored = qmf;
   if (cmd.present(3)) {
-    stored = read_vector(cmd, 3, "DWT: The 2nd QMF must be a real matrix\n",
+    stored = cmd.vector(3, "DWT: The 2nd QMF must be a real matrix\n",
                          "DWT : The 2nd QMF must be a (1xN) or (Nx1) matrix\n");
     if (!stored) return 0;
   }
@@ -110,7 +110,7 @@ VORTANE_API int VRT_IWT(void) {
                           "IWT : You must give at most 2 input arguments\n"))
     return 0;
   if (!cmd.outputs_at_most(1, "IWT : You must give at most 1 output argument\n")) return 0;
-  auto wt = read_vector(cmd, 0, "IWT: The input Wavelet transform must be a real matrix\n",
+  auto wt = cmd.vector(0, "IWT: The input Wavelet transform must be a real matrix\n",
                         "IWT : The input Wavelet transform must be a (1xN) or (Nx1) matrix\n");
   if (!wt) return 0;
   Header head;
@@ -145,7 +145,7 @@ int one_step(bool high) {
   Command cmd("WTUpLow", " : ");
   if (!cmd.inputs_exactly(2, "WTUpLow : You must give 2 input arguments\n")) return 0;
   if (!cmd.outputs_at_most(1, "WTUpLow : You must give at most 1 output argument\n")) return 0;
-  auto x = read_vector(cmd, 0, "WTUpLow : The input signal must be a real matrix\n",
+  auto x = cmd.vector(0, "WTUpLow : The input signal must be a real matrix\n",
                        "WTUpLow : The input signal must be a (1xN) or (Nx1) matrix\n");
   if (!x) return 0;
   filtre h;

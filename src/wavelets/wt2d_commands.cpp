@@ -56,11 +56,11 @@ VORTANE_API int VRT_FWT2D(void) {
   if (!jin) return 0;
   const double jfloor = std::floor(*jin);
   if (!(jfloor >= 1)) return cmd.fail("FWT2D : The Number of decomposition mevels must be >=1\n");
-  auto qmf = read_vector(cmd, 2, "FWT2D : The QMF must be a real matrix\n", "FWT2D : The QMF must be a (1xN) or (Nx1) matrix\n");
+  auto qmf = cmd.vector(2, "FWT2D : The QMF must be a real matrix\n", "FWT2D : The QMF must be a (1xN) or (Nx1) matrix\n");
   if (!qmf) return 0;
   std::optional<RealInput> stored = qmf;
   if (cmd.present(3)) {
-    stored = read_vector(cmd, 3, "FWT2D : The 2nd QMF must be a real matrix\n",
+    stored = cmd.vector(3, "FWT2D : The 2nd QMF must be a real matrix\n",
                          "FWT2D  : The 2nd QMF must be a (1xN) or (Nx1) matrix\n");
     if (!stored) return 0;
   }
@@ -112,7 +112,7 @@ VORTANE_API int VRT_IWT2D(void) {
                           "IWT2D : You must give at most 2 input arguments\n"))
     return 0;
   if (!cmd.outputs_at_most(1, "IWT2D : You must give at most 1 output argument\n")) return 0;
-  auto wt = read_vector(cmd, 0, "IWT2D: The input Wavelet transform must be a real matrix\n",
+  auto wt = cmd.vector(0, "IWT2D: The input Wavelet transform must be a real matrix\n",
                         "IWT2D : The input Wavelet transform must be a (1xN) or (Nx1) matrix\n");
   if (!wt) return 0;
   Header head;
