@@ -13,46 +13,11 @@
 
 namespace {
 
-using vortane::Keyword;
 using vortane::cascades::Form;
 using vortane::entry::Command;
 using vortane::entry::Outputs;
 
-enum Family { kPure, kShuffled, kPerturbed, kLump, kSum, kLumpPerturbed, kSumPerturbed, kPart, kReyni, kSpec,
-              kLumpSpec, kSumSpec };
-
-// A mode's code: its family times 3 plus its form (meas, cdf, pdf).
-constexpr int code(Family family, Form form = Form::measure) { return 3 * family + static_cast<int>(form); }
-
-// In lookup order: the nine synthesis modes, part, Reyni, the spectra, the lump and sum modes.
-constexpr Keyword kModes[] = {
-    {"meas", code(kPure)},
-    {"cdf", code(kPure, Form::cdf)},
-    {"pdf", code(kPure, Form::pdf)},
-    {"shufmeas", code(kShuffled)},
-    {"shufcdf", code(kShuffled, Form::cdf)},
-    {"shufpdf", code(kShuffled, Form::pdf)},
-    {"pertmeas", code(kPerturbed)},
-    {"pertcdf", code(kPerturbed, Form::cdf)},
-    {"pertpdf", code(kPerturbed, Form::pdf)},
-    {"part", code(kPart)},
-    {"Reyni", code(kReyni)},
-    {"spec", code(kSpec)},
-    {"lumpspec", code(kLumpSpec)},
-    {"sumspec", code(kSumSpec)},
-    {"lumpmeas", code(kLump)},
-    {"lumpcdf", code(kLump, Form::cdf)},
-    {"lumppdf", code(kLump, Form::pdf)},
-    {"summeas", code(kSum)},
-    {"sumcdf", code(kSum, Form::cdf)},
-    {"sumpdf", code(kSum, Form::pdf)},
-    {"lumppertmeas", code(kLumpPerturbed)},
-    {"lumppertcdf", code(kLumpPerturbed, Form::cdf)},
-    {"lumppertpdf", code(kLumpPerturbed, Form::pdf)},
-    {"sumpertmeas", code(kSumPerturbed)},
-    {"sumpertcdf", code(kSumPerturbed, Form::cdf)},
-    {"sumpertpdf", code(kSumPerturbed, Form::pdf)},
-};
+using namespace vortane::cascades::binomial_modes;
 
 std::optional<double> read_weight_q0(const Command& cmd, int k) {
   auto q0 = cmd.scalar(k, "binom: The weight: q0 must be a numeric matrix\n", "binom: The weight: q0 must be a real matrix\n",
@@ -216,10 +181,10 @@ VORTANE_API int VRT_binom(void) {
   if (!(*p0 > 0.0 && *p0 < 1.0)) return cmd.fail("binom: The weight: p0 must be >0. and <1.\n");
   const auto str = cmd.string(1, "binom: The string: str must be a string\n");
   if (!str) return 0;
-  int mode = 0;
-  if (!vortane::parse_keyword(str.get(), &mode, kModes)) return cmd.fail("binom: The string: str is not valid\n");
-  const auto family = static_cast<Family>(mode / 3);
-  const auto form = static_cast<Form>(mode % 3);
+  const auto* mode = vortane::cascades::find_mode(str.get(), kModes);
+  if (mode == nullptr) return cmd.fail("binom: The string: str is not valid\n");
+  const auto family = mode->family;
+  const auto form = mode->form;
   switch (family) {
     case kPart:
       return partition(cmd, *p0);

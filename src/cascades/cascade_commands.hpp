@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "bridge/entry.hpp"
+#include "cascades/modes.hpp"
 #include "support/work_array.hpp"
 
 namespace vortane::cascades {
@@ -20,9 +21,6 @@ using entry::RealInput;
 // The message "<cmd>: <subject> must be <tail>\n", for the checks whose wording every cascade
 // command shares.
 using entry::Message;
-
-// The last word of a synthesis mode: "...meas", "...cdf" or "...pdf".
-enum class Form { measure, cdf, pdf };
 
 // Input k as a resolution: a numeric scalar (complex ones fail the scalar test), truncated to
 // an integer and then to 16 bits. A value that is not finite is refused with "<cmd>: The

@@ -12,30 +12,12 @@
 
 namespace {
 
-using vortane::Keyword;
 using vortane::cascades::Form;
 using vortane::entry::Command;
 using vortane::entry::Outputs;
 using vortane::entry::RealInput;
 
-enum Family { kPure, kShuffled, kPerturbed, kPart, kReyni, kSpec };
-
-constexpr int code(Family family, Form form = Form::measure) { return 3 * family + static_cast<int>(form); }
-
-constexpr Keyword kModes[] = {
-    {"meas", code(kPure)},
-    {"cdf", code(kPure, Form::cdf)},
-    {"pdf", code(kPure, Form::pdf)},
-    {"shufmeas", code(kShuffled)},
-    {"shufcdf", code(kShuffled, Form::cdf)},
-    {"shufpdf", code(kShuffled, Form::pdf)},
-    {"pertmeas", code(kPerturbed)},
-    {"pertcdf", code(kPerturbed, Form::cdf)},
-    {"pertpdf", code(kPerturbed, Form::pdf)},
-    {"part", code(kPart)},
-    {"Reyni", code(kReyni)},
-    {"spec", code(kSpec)},
-};
+using namespace vortane::cascades::multinomial_modes;
 
 // Every weight w must leave w - eps > 0 and w + eps < 1.
 bool perturbation_fits(const RealInput& w, double eps) {
@@ -74,10 +56,10 @@ VORTANE_API int VRT_multim1d(void) {
   if (!sums_to_one(*p)) return cmd.fail("multim1d: the sum of weights: p must be equal to 1.\n");
   const auto str = cmd.string(2, "multim1d: The string: str must be a string\n");
   if (!str) return 0;
-  int mode = 0;
-  if (!vortane::parse_keyword(str.get(), &mode, kModes)) return cmd.fail("multim1d: The string: str is not valid\n");
-  const auto family = static_cast<Family>(mode / 3);
-  const auto form = static_cast<Form>(mode % 3);
+  const auto* mode = vortane::cascades::find_mode(str.get(), kModes);
+  if (mode == nullptr) return cmd.fail("multim1d: The string: str is not valid\n");
+  const auto family = mode->family;
+  const auto form = mode->form;
   const double* w = p->data;
 
   if (family == kPart) {
@@ -177,10 +159,10 @@ VORTANE_API int VRT_multim2d(void) {
   if (!sums_to_one(*p)) return cmd.fail("multim2d: sum of weights p must be equal to 1.\n");
   const auto str = cmd.string(3, "multim2d: The string: str must be a string\n");
   if (!str) return 0;
-  int mode = 0;
-  if (!vortane::parse_keyword(str.get(), &mode, kModes)) return cmd.fail("multim2d: The string: str is not valid\n");
-  const auto family = static_cast<Family>(mode / 3);
-  const auto form = static_cast<Form>(mode % 3);
+  const auto* mode = vortane::cascades::find_mode(str.get(), kModes);
+  if (mode == nullptr) return cmd.fail("multim2d: The string: str is not valid\n");
+  const auto family = mode->family;
+  const auto form = mode->form;
   const double* w = p->data;
 
   if (family == kPart) {

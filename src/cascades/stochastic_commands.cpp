@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#include <span>
+#include <iterator>
 
 #include "bridge/entry.hpp"
 #include "cascades/cascade_commands.hpp"
@@ -14,40 +14,21 @@
 
 namespace {
 
-using vortane::Keyword;
 using vortane::cascades::Form;
 using vortane::entry::Command;
 using vortane::entry::Outputs;
 
-enum Family { kUniform, kLognormal, kUniformSpec, kLognormalSpec };
+using namespace vortane::cascades::stochastic_modes;
+using Mode = vortane::cascades::Mode<Family>;
 
-constexpr int code(Family family, Form form = Form::measure) { return 3 * family + static_cast<int>(form); }
-
-// The six synthesis modes, then the spectra (each command accepts its own part of the table).
-constexpr Keyword kModes[] = {
-    {"unifmeas", code(kUniform)},       {"unifcdf", code(kUniform, Form::cdf)},
-    {"unifpdf", code(kUniform, Form::pdf)}, {"lognmeas", code(kLognormal)},
-    {"logncdf", code(kLognormal, Form::cdf)}, {"lognpdf", code(kLognormal, Form::pdf)},
-    {"unifspec", code(kUniformSpec)},   {"lognspec", code(kLognormalSpec)},
-};
-
-struct Mode {
-  Family family;
-  Form form;
-};
-
-// The mode of input k among the first `count` rows of the table, or none after
+// The mode of input k among the first `count` rows of the table, or null after
 // "<cmd>: The string: str is not valid".
-std::optional<Mode> read_mode(const Command& cmd, int k, const char* not_string, const char* not_valid,
-                              std::size_t count) {
+const Mode* read_mode(const Command& cmd, int k, const char* not_string, const char* not_valid, std::size_t count) {
   const auto str = cmd.string(k, not_string);
-  if (!str) return std::nullopt;
-  int mode = 0;
-  if (!vortane::parse_keyword(str.get(), &mode, std::span<const Keyword>(kModes, count))) {
-    cmd.fail(not_valid);
-    return std::nullopt;
-  }
-  return Mode{static_cast<Family>(mode / 3), static_cast<Form>(mode % 3)};
+  if (!str) return nullptr;
+  const Mode* mode = vortane::cascades::find_mode(str.get(), kModes, count);
+  if (mode == nullptr) cmd.fail(not_valid);
+  return mode;
 }
 
 // The uniform cascades' epsilon: 0 unless input k is given, then a real scalar in [0, 0.5).
@@ -84,7 +65,7 @@ VORTANE_API int VRT_sbinom(void) {
   if (!cmd.outputs_between(1, 2, "sbinom: You must give at least 1 output argument\n",
                            "sbinom: You must give at most 2 output arguments\n"))
     return 0;
-  const auto mode = read_mode(cmd, 0, "sbinom: The string: str must be a string\n", "sbinom: The string: str is not valid\n", 8);
+  const auto mode = read_mode(cmd, 0, "sbinom: The string: str must be a string\n", "sbinom: The string: str is not valid\n", std::size(kModes));
   if (!mode) return 0;
 
   if (mode->family == kUniformSpec || mode->family == kLognormalSpec) {
@@ -160,7 +141,7 @@ VORTANE_API int VRT_smultim1d(void) {
   const short b = vortane::entry::count16(*bin);
   // The six synthesis modes and "lognspec" (not "unifspec", which is the 7th row).
   const auto mode = read_mode(cmd, 1, "smultim1d: The string: str must be a string\n",
-                              "smultim1d: The string: str is not valid\n", 8);
+                              "smultim1d: The string: str is not valid\n", std::size(kModes));
   if (!mode) return 0;
   if (mode->family == kUniformSpec) return cmd.fail("smultim1d: The string: str is not valid\n");
 
@@ -232,7 +213,7 @@ VORTANE_API int VRT_smultim2d(void) {
   if (!byin) return 0;
   const short bx = vortane::entry::count16(*bxin), by = vortane::entry::count16(*byin);
   const auto mode = read_mode(cmd, 2, "smultim2d: The string: str must be a string\n",
-                              "smultim2d: The string: str is not valid\n", 6);
+                              "smultim2d: The string: str is not valid\n", kSynthesisModes);
   if (!mode) return 0;
   const auto n = vortane::cascades::read_resolution(cmd, 3, "smultim2d: The resolution: n must be a numeric matrix\n",
                                                     "smultim2d: The resolution: n must be a scalar\n");

@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <span>
 
 #include "image_internal.hpp"
 #include "support/diagnostics.hpp"
@@ -128,13 +130,6 @@ double larger(double a, double b) { return a < b ? b : a; }
 double smaller(double a, double b) { return b < a ? b : a; }
 double normalised_difference(double a, double b) { return std::fabs(a - b) / (a + b); }
 
-const vortane::Keyword kCapacities[] = {
-    {"sum", 0},       {"var", 1},       {"ecart", 2},     {"min", 3},      {"max", 4},      {"iso", 5},
-    {"riso", 6},      {"asym", 7},      {"aplat", 8},     {"contrast", 9}, {"lognorm", 10}, {"varlog", 11},
-    {"rho", 12},      {"pow", 13},      {"logpow", 14},   {"frontmax", 15}, {"frontmin", 16}, {"diffh", 17},
-    {"diffv", 18},    {"diffmin", 19},  {"diffmax", 20},
-};
-
 }  // namespace
 
 #define VORTANE_CAPACITY_ARGS \
@@ -142,12 +137,6 @@ const vortane::Keyword kCapacities[] = {
 #define VORTANE_CALL(name) Call{name, image, out, width, height, j, d, e, f, g}
 
 extern "C" {
-
-VORTANE_API int GetMes(const char* name) {
-  int code = -1;
-  vortane::parse_keyword(name, &code, kCapacities);
-  return code;
-}
 
 VORTANE_API double* InitWin(int C, int b, int c) {
   std::free(g_window.data);
@@ -326,39 +315,83 @@ VORTANE_API int AlphaNormDiffMaxGrain(VORTANE_CAPACITY_ARGS) {
 
 namespace vortane::image {
 
-bool half_window(int code) { return code >= 15; }
+namespace {
+
+// The capacities holder2d can take: each keyword with its code (what GetMes returns), the
+// routine that computes it, with the isolation threshold and the power holder2d uses, and the
+// window the routine sums over (which bounds the resolutions). A new capacity is one row here.
+enum class Window { square, halves };
+
+struct CapacityRow {
+  const char* text;
+  int code;
+  int (*run)(const double* image, double* out, int width, int height, int C, int j);
+  Window window;
+};
+
+#define VORTANE_ROW(text, code, routine, window, ...)                                                   \
+  CapacityRow {                                                                                          \
+    text, code,                                                                                          \
+        [](const double* image, double* out, int width, int height, int C, int j) {                      \
+          return routine(image, out, width, height, C, j, 1, 1, 1, 1 __VA_OPT__(, ) __VA_ARGS__);        \
+        },                                                                                               \
+        Window::window                                                                                   \
+  }
+
+constexpr CapacityRow kCapacities[] = {
+    VORTANE_ROW("sum", 0, AlphaMoyGrain, square),
+    VORTANE_ROW("var", 1, AlphaVarGrain, square),
+    VORTANE_ROW("ecart", 2, AlphaEcartGrain, square),
+    VORTANE_ROW("min", 3, AlphaMinGrain, square),
+    VORTANE_ROW("max", 4, AlphaMaxGrain, square),
+    VORTANE_ROW("iso", 5, AlphaIsoGrain, square, kLambda),
+    VORTANE_ROW("riso", 6, AlphaRIsoGrain, square, kLambda),
+    VORTANE_ROW("asym", 7, AlphaAsymGrain, square),
+    VORTANE_ROW("aplat", 8, AlphaAplaGrain, square),
+    VORTANE_ROW("contrast", 9, AlphaContGrain, square),
+    VORTANE_ROW("lognorm", 10, AlphaLognormGrain, square),
+    VORTANE_ROW("varlog", 11, AlphaVarlogGrain, square),
+    VORTANE_ROW("rho", 12, AlphaRhoGrain, square),
+    VORTANE_ROW("pow", 13, AlphaPowGrain, square, kQ),
+    VORTANE_ROW("logpow", 14, AlphaLogpowGrain, square, kQ),
+    VORTANE_ROW("frontmax", 15, AlphaFrontMaxGrain, halves),
+    VORTANE_ROW("frontmin", 16, AlphaFrontMinGrain, halves),
+    VORTANE_ROW("diffh", 17, AlphaNormDiffHoriGrain, halves),
+    VORTANE_ROW("diffv", 18, AlphaNormDiffVertGrain, halves),
+    VORTANE_ROW("diffmin", 19, AlphaNormDiffMinGrain, halves),
+    VORTANE_ROW("diffmax", 20, AlphaNormDiffMaxGrain, halves),
+};
+#undef VORTANE_ROW
+
+// Codes are the rows' positions, so that a code finds its row at once.
+constexpr bool codes_are_positions() {
+  for (std::size_t k = 0; k < std::size(kCapacities); ++k)
+    if (kCapacities[k].code != static_cast<int>(k)) return false;
+  return true;
+}
+static_assert(codes_are_positions());
+
+const CapacityRow* row_of(int code) {
+  return code >= 0 && static_cast<std::size_t>(code) < std::size(kCapacities) ? &kCapacities[code] : nullptr;
+}
+
+}  // namespace
 
 int largest_resolution(int code, int width, int height) {
   const int side = width < height ? width : height;
   const int j = (side - 1) / 2;  // the largest square radius that fits
-  return half_window(code) ? j - 1 : j;
+  const CapacityRow* row = row_of(code);
+  return row != nullptr && row->window == Window::halves ? j - 1 : j;
 }
 
 int capacity(int code, const double* image, double* out, int width, int height, int C, int j) {
-  switch (code) {
-    case 0: return AlphaMoyGrain(image, out, width, height, C, j, 1, 1, 1, 1);
-    case 1: return AlphaVarGrain(image, out, width, height, C, j, 1, 1, 1, 1);
-    case 2: return AlphaEcartGrain(image, out, width, height, C, j, 1, 1, 1, 1);
-    case 3: return AlphaMinGrain(image, out, width, height, C, j, 1, 1, 1, 1);
-    case 4: return AlphaMaxGrain(image, out, width, height, C, j, 1, 1, 1, 1);
-    case 5: return AlphaIsoGrain(image, out, width, height, C, j, 1, 1, 1, 1, kLambda);
-    case 6: return AlphaRIsoGrain(image, out, width, height, C, j, 1, 1, 1, 1, kLambda);
-    case 7: return AlphaAsymGrain(image, out, width, height, C, j, 1, 1, 1, 1);
-    case 8: return AlphaAplaGrain(image, out, width, height, C, j, 1, 1, 1, 1);
-    case 9: return AlphaContGrain(image, out, width, height, C, j, 1, 1, 1, 1);
-    case 10: return AlphaLognormGrain(image, out, width, height, C, j, 1, 1, 1, 1);
-    case 11: return AlphaVarlogGrain(image, out, width, height, C, j, 1, 1, 1, 1);
-    case 12: return AlphaRhoGrain(image, out, width, height, C, j, 1, 1, 1, 1);
-    case 13: return AlphaPowGrain(image, out, width, height, C, j, 1, 1, 1, 1, kQ);
-    case 14: return AlphaLogpowGrain(image, out, width, height, C, j, 1, 1, 1, 1, kQ);
-    case 15: return AlphaFrontMaxGrain(image, out, width, height, C, j, 1, 1, 1, 1);
-    case 16: return AlphaFrontMinGrain(image, out, width, height, C, j, 1, 1, 1, 1);
-    case 17: return AlphaNormDiffHoriGrain(image, out, width, height, C, j, 1, 1, 1, 1);
-    case 18: return AlphaNormDiffVertGrain(image, out, width, height, C, j, 1, 1, 1, 1);
-    case 19: return AlphaNormDiffMinGrain(image, out, width, height, C, j, 1, 1, 1, 1);
-    case 20: return AlphaNormDiffMaxGrain(image, out, width, height, C, j, 1, 1, 1, 1);
-    default: return 0;
-  }
+  const CapacityRow* row = row_of(code);
+  return row == nullptr ? 0 : row->run(image, out, width, height, C, j);
 }
 
 }  // namespace vortane::image
+
+extern "C" VORTANE_API int GetMes(const char* name) {
+  const auto* row = vortane::find_keyword(name, std::span<const vortane::image::CapacityRow>(vortane::image::kCapacities));
+  return row == nullptr ? -1 : row->code;
+}

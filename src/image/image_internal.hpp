@@ -5,9 +5,6 @@
 
 namespace vortane::image {
 
-// True for the capacities of the half-windows (codes 15 ... 20).
-bool half_window(int code);
-
 // The largest resolution at which the capacity of code evaluates some pixel of a width x height
 // image (-1 when none).
 int largest_resolution(int code, int width, int height);
