@@ -1,4 +1,4 @@
-// The dispatcher and the table of the 42 commands.
+// The dispatcher and the table of the commands.
 #include <cstdio>
 #include <exception>
 #include <new>

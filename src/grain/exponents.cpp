@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "support/search_start.hpp"
 #include "support/diagnostics.hpp"
 #include "support/missing.hpp"
 #include "support/work_array.hpp"
@@ -28,6 +29,8 @@
 namespace {
 
 namespace diag = vortane::diag;
+using vortane::kMaximumStart;
+using vortane::kMinimumStart;
 using vortane::kMissing;
 using vortane::WorkArray;
 
@@ -116,7 +119,7 @@ VORTANE_API int MFAG_alpha_eta_x_extrema(int N, double dx, const double* a, doub
   for (std::ptrdiff_t i = 0; i < n; ++i) {
     const std::ptrdiff_t lo = i - r < 0 ? 0 : i - r;
     const std::ptrdiff_t hi = i + r > n - 1 ? n - 1 : i + r;
-    double lowest = 1e6, highest = -1e6;
+    double lowest = kMinimumStart, highest = kMaximumStart;
     for (std::ptrdiff_t j = lo; j <= hi; ++j) {
       if (a[j] < lowest) lowest = a[j];
       if (a[j] > highest) highest = a[j];
@@ -143,7 +146,7 @@ VORTANE_API int MFAG_fph_eta(double eta, int N, const double* dX, const double* 
 
 VORTANE_API int MFAG_hoelder(int N, short J, const double* alpha, int Na, double* grid) {
   if (N <= 0 || J <= 0 || alpha == nullptr || Na <= 0 || grid == nullptr) return diag::arguments_error("MFAG_hoelder");
-  double amin = 1e6, amax = -1e6;
+  double amin = kMinimumStart, amax = kMaximumStart;
   for (short j = 0; j < J; ++j) {
     double lo = 0.0, hi = 0.0;
     if (!MFAM_min_max(N, alpha + static_cast<std::size_t>(j) * static_cast<std::size_t>(N), &lo, &hi))

@@ -27,6 +27,7 @@
 #include <cstddef>
 
 #include "grain/spectrum_internal.hpp"
+#include "support/search_start.hpp"
 #include "support/diagnostics.hpp"
 #include "support/keywords.hpp"
 #include "support/missing.hpp"
@@ -38,6 +39,8 @@
 namespace {
 
 namespace diag = vortane::diag;
+using vortane::kMaximumStart;
+using vortane::kMinimumStart;
 using vortane::kMissing;
 using vortane::WorkArray;
 
@@ -191,7 +194,7 @@ VORTANE_API int MFAG_norm(int norm, double eta, short Na, const double* eps, dou
 
     case 1:  // suppdf
       if (two_precisions(Na, eps)) {
-        double sup[2] = {-1e6, -1e6};
+        double sup[2] = {kMaximumStart, kMaximumStart};
         for (int i = 0; i < n; ++i) {
           const int g = within(eps[i], eps[0]) ? 0 : 1;
           if (pc[i] > sup[g]) sup[g] = pc[i];
@@ -230,7 +233,7 @@ VORTANE_API int MFAG_norm(int norm, double eta, short Na, const double* eps, dou
 
     case 3:  // infsuppdf
       if (two_precisions(Na, eps)) {
-        double inf[2] = {1e6, 1e6}, sup[2] = {-1e6, -1e6};
+        double inf[2] = {kMinimumStart, kMinimumStart}, sup[2] = {kMaximumStart, kMaximumStart};
         for (int i = 0; i < n; ++i) {
           const int g = within(eps[i], eps[0]) ? 0 : 1;
           if (pc[i] < inf[g]) inf[g] = pc[i];
@@ -245,7 +248,7 @@ VORTANE_API int MFAG_norm(int norm, double eta, short Na, const double* eps, dou
         }
         return 1;
       } else {
-        double m0 = 1e6, m1 = -1e6;
+        double m0 = kMinimumStart, m1 = kMaximumStart;
         for (int i = 0; i < n; ++i) {
           if (pc[i] < m0) m0 = pc[i];
           if (pc[i] > m1) m1 = pc[i];
@@ -288,7 +291,7 @@ int regular_spectrum(const char* routine, int N, double (*F)(double, double), do
   const int n = Na;
   switch (norm) {
     case 1: {
-      double h = -1e6;
+      double h = kMaximumStart;
       for (int i = 0; i < n; ++i)
         if (pc[i] > h) h = pc[i];
       if (h == 0.0) {
@@ -302,7 +305,7 @@ int regular_spectrum(const char* routine, int N, double (*F)(double, double), do
       return 1;
     }
     case 2: {
-      double h = -1e6;
+      double h = kMaximumStart;
       for (int i = 0; i < n; ++i) {
         if (pc[i] != 0.0) {
           fg[i] = F(pc[i], resolution);
@@ -440,7 +443,7 @@ VORTANE_API int MFAG_adaptation(int N, const double* alpha, int Na, const double
     if (rule == 2) {
       value = mean_half_gap(s, n, Na, a);
     } else {
-      double extreme = rule == 0 ? -1e6 : 1e6;
+      double extreme = rule == 0 ? kMaximumStart : kMinimumStart;
       bool found = false;
       for (int k = 0; k + 1 < n; ++k) {
         const double d = s[k + 1] - s[k];
@@ -462,7 +465,7 @@ VORTANE_API int MFAG_adaptation(int N, const double* alpha, int Na, const double
   for (int i = 0; i < Na; ++i) {
     const bool last = i == Na - 1;
     const double end = last ? 0.0 : (a[i] + a[i + 1]) / 2.0;
-    double sum = 0.0, largest = -1e6;
+    double sum = 0.0, largest = kMaximumStart;
     int count = 0, members = 0;
     for (; k + 1 < n && (last || s[k] < end); ++k) {
       const double half = (s[k + 1] - s[k]) / 2.0;

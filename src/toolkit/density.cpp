@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "support/search_start.hpp"
 #include "support/diagnostics.hpp"
 #include "support/work_array.hpp"
 #include "support/missing.hpp"
@@ -30,6 +31,8 @@ namespace diag = vortane::diag;
 
 namespace {
 
+using vortane::kMaximumStart;
+using vortane::kMinimumStart;
 using vortane::kMissing;
 using Kernel = vortane::KernelFn;
 using vortane::kernel_of;
@@ -50,8 +53,8 @@ bool usable_bandwidth(double h) { return std::isfinite(h) && h > 0.0; }
 // The smallest and largest of the widths considered by a rule: the non-zero gaps of the sample,
 // or binwidths[1 ... nb-1] (zeros included). found is false when there was none.
 struct Extremes {
-  double lo = 1e6;
-  double hi = -1e6;
+  double lo = kMinimumStart;
+  double hi = kMaximumStart;
   bool found = false;
 };
 
@@ -82,8 +85,8 @@ int adaptation_refused() { return diag::arguments_error("MFAM_adaptation"); }
 // Rule 4 ("adaptdev"): two bandwidths split at the middle of the extreme widths.
 int adapt_two_widths(int n, const double* x, int nb, double* binwidths, bool bins, int J, double* h,
                      const double* points) {
-  double lo = 1e6;
-  double hi = -1e6;
+  double lo = kMinimumStart;
+  double hi = kMaximumStart;
   if (bins) {
     if (!MFAM_min_max(nb - 1, binwidths + 1, &lo, &hi))
       return diag::error("MFAM_min_max");
