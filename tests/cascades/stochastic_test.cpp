@@ -18,6 +18,7 @@ namespace {
 
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
+using vortane::testing::CommandRefusal;
 using vortane::testing::CommandTest;
 using vortane::testing::Value;
 using Vec = std::vector<double>;
@@ -192,13 +193,7 @@ TEST_F(StochasticCommands, ChecksAndMessages) {
   const Value cplx = Value::complex_matrix(1, 1, {0.1}, {1});
   const Value unif = Value::string("unifmeas"), logn = Value::string("lognmeas"), us = Value::string("unifspec"),
               ls = Value::string("lognspec");
-  struct Case {
-    const char* command;
-    std::vector<Value> in;
-    int nout;
-    const char* message;
-  };
-  const Case cases[] = {
+  const std::vector<CommandRefusal> cases = {
       {"sbinom", {unif}, 1, "sbinom: You must give at least 2 input arguments\n"},
       {"sbinom", {unif, n, one, one}, 1, "sbinom: You must give at most 3 input arguments\n"},
       {"sbinom", {unif, n}, 0, "sbinom: You must give at least 1 output argument\n"},
@@ -274,13 +269,7 @@ TEST_F(StochasticCommands, ChecksAndMessages) {
       {"smultim2d", {n, n, logn, n, cplx}, 1, "smultim2d: The standard-deviation: sigma must be a real matrix\n"},
       {"smultim2d", {n, n, logn, n, v2}, 1, "smultim2d: The standard-deviation: sigma must be a scalar\n"},
   };
-  for (const auto& c : cases) {
-    CaptureStderr();
-    auto r = call(c.command, c.in, c.nout);
-    GetCapturedStderr();
-    EXPECT_FALSE(r.ok()) << c.message;
-    EXPECT_EQ(error_of(r), c.message);
-  }
+  expect_refusals(cases);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 namespace {
 
+using vortane::testing::CommandRefusal;
 using vortane::testing::CommandTest;
 using vortane::testing::Value;
 using Vec = std::vector<double>;
@@ -212,20 +213,13 @@ TEST_F(Synthesis, FifIsSeededByTheClock) {
   EXPECT_EQ(none.outputs[0].size(), 0u);
 }
 
-struct Refusal {
-  const char* command;
-  std::vector<Value> in;
-  int nout;
-  const char* message;
-};
-
 TEST_F(Synthesis, RefusalsAndTheirMessages) {
   const Value p = kPoints, two = Value::row({0.5, 0.5}), s = Value::string("uniform");
   const Value a6 = Value::row(Vec(6, 0.5));
   const Value bad_x = Value::matrix_rows({{0, 0}, {0.5, 1}, {0.5, 0.2}});
   const Value m23 = Value::matrix_rows({{1, 2, 3}, {4, 5, 6}});
   const Value cx = Value::complex_matrix(1, 2, {1, 2}, {0, 1});
-  const Refusal cases[] = {
+  const std::vector<CommandRefusal> cases = {
       {"sgifs", {p}, 3, " sgifs : You must give at least 2 input parameters"},
       {"sgifs", {p, two, Value::scalar(3), s, Value::scalar(1), Value::scalar(1)}, 3,
        " sgifs : You must give at most 5 input parameters"},
@@ -278,12 +272,7 @@ TEST_F(Synthesis, RefusalsAndTheirMessages) {
       {"fif", {Value::row({0, 1}), Value::matrix(1, 0, {}), two}, 2, " fif : The third input must be a real scalar"},
       {"fif", {p, two, Value::scalar(-1)}, 2, "fif : The number of points must not be negative"},
   };
-  for (const auto& c : cases) {
-    auto r = call(c.command, c.in, c.nout);
-    ASSERT_FALSE(r.ok()) << c.message;
-    EXPECT_EQ(error_of(r), c.message);
-    EXPECT_TRUE(r.outputs.empty());
-  }
+  expect_refusals(cases);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 namespace {
 
+using vortane::testing::CommandRefusal;
 using vortane::testing::CommandTest;
 using vortane::testing::Value;
 using Vec = std::vector<double>;
@@ -366,13 +367,6 @@ TEST(Tree, LevelFactorIsTheWeightedQuotient) {
   tree_free(root);
 }
 
-struct Refusal {
-  const char* command;
-  std::vector<Value> in;
-  int nout;
-  const char* message;
-};
-
 TEST_F(WaveletGifs, RefusalsAndTheirMessages) {
   const auto t = transform(6, self_affine_details(6, 3, [](int, std::size_t) { return 0.5; }, 1));
   const Value wt = t.v_wt(), st = t.v_starts(), sz = t.v_sizes(), one = Value::scalar(1), s = Value::string("x");
@@ -394,7 +388,7 @@ TEST_F(WaveletGifs, RefusalsAndTheirMessages) {
     c[i] = v;
     return Value::column(c);
   };
-  const Refusal cases[] = {
+  const std::vector<CommandRefusal> cases = {
       {"wave2gifs", {wt, st, sz, one, one, one, one}, 1, " wave2gifs : You must give at most 6 input parameters"},
       {"wave2gifs", {wt, st, sz, one}, 1, " wave2gifs : You must give at least 5 input parameters"},
       {"wave2gifs", {wt, st, sz, one, one}, 6, " wave2gifs : You must give at most 5 output parameter"},
@@ -450,12 +444,7 @@ TEST_F(WaveletGifs, RefusalsAndTheirMessages) {
        " wave2gifs : The wavelet analysis depth must be strictly smaller than the maximale resolution"},
       {"gifseg", {ci_with(63, 7)}, 1, " wave2gifs : The length of the input signal must be a power of 2"},
   };
-  for (const auto& c : cases) {
-    auto r = call(c.command, c.in, c.nout);
-    ASSERT_FALSE(r.ok()) << c.message;
-    EXPECT_EQ(error_of(r), c.message);
-    EXPECT_TRUE(r.outputs.empty());
-  }
+  expect_refusals(cases);
 }
 
 }  // namespace

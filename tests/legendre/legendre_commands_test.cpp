@@ -12,6 +12,7 @@
 
 namespace {
 
+using vortane::testing::CommandRefusal;
 using vortane::testing::CommandTest;
 using vortane::testing::Value;
 using Vec = std::vector<double>;
@@ -166,12 +167,7 @@ TEST_F(Legendre, AnEmptyMeasureHasNoNaturalBase) {
 TEST_F(Legendre, ChecksAndMessages) {
   const Value mu = Value::row(Vec(1024, 1.0 / 1024)), q = Value::row({0, 1});
   const Value cplx = Value::complex_matrix(1, 2, {1, 2}, {0, 1}), text = Value::string("x");
-  struct Row {
-    const char* name;
-    std::vector<Value> in;
-    int nout;
-    std::string message;
-  } rows[] = {
+  const std::vector<CommandRefusal> rows = {
       {"mdzq1d", {mu}, 1, "mdzq1d: You must give at least 2 input arguments\n"},
       {"mdzq1d", {mu, q, Value::row({1, 8, 3}), Value::string("logpart"), q}, 1,
        "mdzq1d: You must give at least 4 input arguments\n"},
@@ -227,12 +223,7 @@ TEST_F(Legendre, ChecksAndMessages) {
       {"mdfl1d", {mu, Value::matrix(0, 0, {})}, 2, "mdfl1d: The exponents: q must hold 1 to 32767 values\n"},
       {"mdfl1d", {Value::row(Vec(1000, 1.0)), q}, 2, "mdfl1d: Call of the C function MFAL_mdfl1d failed\n"},
   };
-  for (const Row& r : rows) {
-    auto res = call(r.name, r.in, r.nout);
-    EXPECT_FALSE(res.ok()) << r.message;
-    EXPECT_EQ(error_of(res), r.message);
-    EXPECT_TRUE(res.outputs.empty()) << r.message;
-  }
+  expect_refusals(rows);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 namespace {
 
+using vortane::testing::CommandRefusal;
 using vortane::testing::CommandTest;
 using vortane::testing::Value;
 using Vec = std::vector<double>;
@@ -147,13 +148,7 @@ TEST_F(HullCommands, ChecksAndMessages) {
   const Value v3 = Value::row({0, 1, 2});
   const Value text = Value::string("abc");
   const Value cplx = Value::complex_matrix(1, 3, {0, 1, 2}, {1, 1, 1});
-  struct Case {
-    const char* command;
-    std::vector<Value> in;
-    int nout;
-    const char* message;
-  };
-  const Case cases[] = {
+  const std::vector<CommandRefusal> cases = {
       {"bbch", {v3}, 2, "bbch: You must give 2 input arguments\n"},
       {"bbch", {v3, v3, v3}, 2, "bbch: You must give 2 input arguments\n"},
       {"bbch", {v3, v3}, 1, "bbch: You must give 2 output arguments\n"},
@@ -173,11 +168,7 @@ TEST_F(HullCommands, ChecksAndMessages) {
       {"linearlt", {v3, cplx}, 2, "linearlt: The function: u_x must be a real matrix\n"},
       {"linearlt", {v3, Value::row({1})}, 4, "linearlt: The abscissa: x and the function: u_x must be of the same size\n"},
   };
-  for (const auto& c : cases) {
-    auto r = call(c.command, c.in, c.nout);
-    EXPECT_EQ(error_of(r), c.message) << c.command << " with " << c.in.size() << " inputs";
-    EXPECT_NE(r.console.find("ERROR IN INTERFACE ROUTINE"), std::string::npos);
-  }
+  expect_refusals(cases);
 }
 
 }  // namespace
