@@ -14,6 +14,7 @@
 namespace {
 
 using vortane::testing::CommandTest;
+using vortane::testing::Refusal;
 using vortane::testing::Value;
 using Vec = std::vector<double>;
 
@@ -137,12 +138,7 @@ TEST_F(Binom, ChecksAndMessages) {
   const Value meas = Value::string("meas"), pert = Value::string("pertmeas"), lump = Value::string("lumpmeas"),
               lumppert = Value::string("lumppertmeas"), part = Value::string("part"), reyni = Value::string("Reyni"),
               spec = Value::string("spec"), sumspec = Value::string("sumspec");
-  struct Case {
-    std::vector<Value> in;
-    int nout;
-    const char* message;
-  };
-  const Case cases[] = {
+  const std::vector<Refusal> cases = {
       {{p0, meas}, 1, "binom: You must give at least 3 input arguments\n"},
       {{p0, meas, n}, 0, "binom: You must give at least 1 output argument\n"},
       {{p0, meas, n}, 3, "binom: You must give at most 2 output arguments\n"},
@@ -197,11 +193,7 @@ TEST_F(Binom, ChecksAndMessages) {
       {{p0, spec, v2}, 2, "binom: The # of Hoelder exponents: N must be a scalar\n"},
       {{p0, sumspec, n, Value::scalar(2)}, 2, "binom: The weight: q0 must be >0. and <1.\n"},
   };
-  for (const auto& c : cases) {
-    auto r = call("binom", c.in, c.nout);
-    EXPECT_FALSE(r.ok()) << c.message;
-    EXPECT_EQ(error_of(r), c.message);
-  }
+  expect_refusals("binom", cases);
 }
 
 TEST_F(Binom, EngineRefusalsReachTheHost) {

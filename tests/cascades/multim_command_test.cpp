@@ -13,6 +13,7 @@
 namespace {
 
 using vortane::testing::CommandTest;
+using vortane::testing::Refusal;
 using vortane::testing::Value;
 using Vec = std::vector<double>;
 
@@ -90,12 +91,7 @@ TEST_F(Multim1d, ChecksAndMessages) {
   const Value cplx = Value::complex_matrix(1, 3, {0.2, 0.3, 0.5}, {0, 0, 1});
   const Value meas = Value::string("meas"), pert = Value::string("pertmeas"), part = Value::string("part"),
               reyni = Value::string("Reyni"), spec = Value::string("spec");
-  struct Case {
-    std::vector<Value> in;
-    int nout;
-    const char* message;
-  };
-  const Case cases[] = {
+  const std::vector<Refusal> cases = {
       {{kB3, kP3, meas}, 1, "multim1d: You must give at least 4 input arguments\n"},
       {{kB3, kP3, meas, n}, 0, "multim1d: You must give at least 1 output argument\n"},
       {{kB3, kP3, meas, n}, 3, "multim1d: You must give at most 2 output arguments\n"},
@@ -130,11 +126,7 @@ TEST_F(Multim1d, ChecksAndMessages) {
       {{kB3, kP3, spec, text}, 2, "multim1d: The # of Hoelder exponents: N must be a numeric matrix\n"},
       {{kB3, kP3, spec, v2}, 2, "multim1d: The # of Hoelder exponents: N must be a scalar\n"},
   };
-  for (const auto& c : cases) {
-    auto r = call("multim1d", c.in, c.nout);
-    EXPECT_FALSE(r.ok()) << c.message;
-    EXPECT_EQ(error_of(r), c.message);
-  }
+  expect_refusals("multim1d", cases);
   testing::internal::CaptureStderr();
   auto refused = call("multim1d", {kB3, kP3, meas, Value::scalar(0)}, 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "MFAS_mm1d arguments error\n");
@@ -216,12 +208,7 @@ TEST_F(Multim2d, ChecksAndMessages) {
   const Value one = Value::scalar(1), n = Value::scalar(2), v2 = Value::row({1, 2}), text = Value::string("abc");
   const Value meas = Value::string("meas"), pert = Value::string("pertmeas"), part = Value::string("part"),
               reyni = Value::string("Reyni"), spec = Value::string("spec");
-  struct Case {
-    std::vector<Value> in;
-    int nout;
-    const char* message;
-  };
-  const Case cases[] = {
+  const std::vector<Refusal> cases = {
       {{kBx, kBy, kP23}, 1, "multim2d: You must give at least 4 input arguments\n"},
       {{kBx, kBy, kP23, meas, n}, 0, "multim2d: You must give at least 1 output argument\n"},
       {{kBx, kBy, kP23, meas, n}, 4, "multim2d: You must give at most 3 output arguments\n"},
@@ -257,11 +244,7 @@ TEST_F(Multim2d, ChecksAndMessages) {
       {{kBx, kBy, kP23, spec, n}, 1, "multim2d: You must give 2 output arguments\n"},
       {{kBx, kBy, kP23, spec, text}, 2, "multim2d: The # of Hoelder exponents: N must be a numeric matrix\n"},
   };
-  for (const auto& c : cases) {
-    auto r = call("multim2d", c.in, c.nout);
-    EXPECT_FALSE(r.ok()) << c.message;
-    EXPECT_EQ(error_of(r), c.message);
-  }
+  expect_refusals("multim2d", cases);
   testing::internal::CaptureStderr();
   auto refused = call("multim2d", {kBx, kBy, kP23, meas, Value::scalar(0)}, 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "MFAS_mm2d arguments error\n");

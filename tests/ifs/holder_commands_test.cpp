@@ -10,6 +10,7 @@
 namespace {
 
 using vortane::testing::CommandTest;
+using vortane::testing::Refusal;
 using vortane::testing::Value;
 using Vec = std::vector<double>;
 
@@ -75,11 +76,7 @@ TEST_F(Alphagifs, NocesaroReadsTheDeepestLevelOnly) {
 TEST_F(Alphagifs, RefusalsAndTheirMessages) {
   const Value sig = Value::row({1, 2, 4, 3, 5, 2, 1, 0, 2});
   const Value lim = Value::string("slope");
-  struct Case {
-    std::vector<Value> in;
-    int nout;
-    const char* message;
-  } cases[] = {
+  const std::vector<Refusal> cases = {
       {{sig}, 2, " alphagifs : You must give 2 input parameters"},
       {{sig, lim, lim}, 2, " alphagifs : You must give 2 input parameters"},
       {{sig, lim}, 3, " alphagifs : You must give at most 2 output parameters"},
@@ -96,14 +93,7 @@ TEST_F(Alphagifs, RefusalsAndTheirMessages) {
       {{Value::row({0, 0, 5e307, 0, -1e308}), lim}, 2,
        " alphagifs : A vertical factor is exactly 0: the signal has no exponent estimate"},
   };
-  for (const auto& c : cases) {
-    testing::internal::CaptureStderr();
-    auto r = call("alphagifs", c.in, c.nout);
-    testing::internal::GetCapturedStderr();
-    ASSERT_FALSE(r.ok()) << c.message;
-    EXPECT_EQ(error_of(r), c.message);
-    EXPECT_TRUE(r.outputs.empty());
-  }
+  expect_refusals("alphagifs", cases);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 namespace {
 
 using vortane::testing::CommandTest;
+using vortane::testing::Refusal;
 using vortane::testing::Value;
 
 using Capacity = int (*)(const double*, double*, int, int, int, int, int, int, int, int);
@@ -307,30 +308,22 @@ TEST_F(Holder2d, ChecksInOrder) {
   const Value other = image_of(5, 4, [](int r, int c) { return r + c + 1.0; });
   const Value cplx = Value::complex_matrix(1, 1, {1}, {1});
   const Value name = Value::string("sum");
-  struct Case {
-    std::vector<Value> in;
-    const char* message;
+  const std::vector<Refusal> cases = {
+      {{}, 1, "holder2d : You must at least specify a matrix to analyse\n"},
+      {{name}, 1, "holder2d : Input signal must be a real matrix\n"},
+      {{cplx}, 1, "holder2d : Input signal must be a real matrix\n"},
+      {{im, Value::scalar(1)}, 1, "holder2d : The second parameter is the measure, it must be a string\n"},
+      {{im, Value::string("mean")}, 1, "holder2d : The measure name is not valid\n"},
+      {{im, name, Value::row({1, 2})}, 1, "holder2d : The third parameter is the number of resolutions. It must be a real scalar\n"},
+      {{im, name, name}, 1, "holder2d : The third parameter is the number of resolutions. It must be a real scalar\n"},
+      {{im, name, cplx}, 1, "holder2d : The third parameter is the number of resolutions. It must be a real scalar\n"},
+      {{im, name, Value::scalar(-1)}, 1, "holder2d : The number of resolutions must be positive or zero\n"},
+      {{im, name, Value::scalar(1), name}, 1, "holder2d : Input Reference image  must be a real matrix\n"},
+      {{im, name, Value::scalar(1), other}, 1, "holder2d : Input Reference image and input image must have the same dimensions\n"},
+      {{im, name, Value::scalar(1), im, Value::scalar(2)}, 1, "holder2d : The fifth parameter is the ref.measure, it must be a string\n"},
+      {{im, name, Value::scalar(1), im, Value::string("nope")}, 1, "holder2d : The reference measure name is not valid\n"},
   };
-  const Case cases[] = {
-      {{}, "holder2d : You must at least specify a matrix to analyse\n"},
-      {{name}, "holder2d : Input signal must be a real matrix\n"},
-      {{cplx}, "holder2d : Input signal must be a real matrix\n"},
-      {{im, Value::scalar(1)}, "holder2d : The second parameter is the measure, it must be a string\n"},
-      {{im, Value::string("mean")}, "holder2d : The measure name is not valid\n"},
-      {{im, name, Value::row({1, 2})}, "holder2d : The third parameter is the number of resolutions. It must be a real scalar\n"},
-      {{im, name, name}, "holder2d : The third parameter is the number of resolutions. It must be a real scalar\n"},
-      {{im, name, cplx}, "holder2d : The third parameter is the number of resolutions. It must be a real scalar\n"},
-      {{im, name, Value::scalar(-1)}, "holder2d : The number of resolutions must be positive or zero\n"},
-      {{im, name, Value::scalar(1), name}, "holder2d : Input Reference image  must be a real matrix\n"},
-      {{im, name, Value::scalar(1), other}, "holder2d : Input Reference image and input image must have the same dimensions\n"},
-      {{im, name, Value::scalar(1), im, Value::scalar(2)}, "holder2d : The fifth parameter is the ref.measure, it must be a string\n"},
-      {{im, name, Value::scalar(1), im, Value::string("nope")}, "holder2d : The reference measure name is not valid\n"},
-  };
-  for (const Case& c : cases) {
-    auto r = call("holder2d", c.in, 1);
-    EXPECT_EQ(error_of(r), c.message);
-    EXPECT_TRUE(r.outputs.empty()) << c.message;
-  }
+  expect_refusals("holder2d", cases);
   // One output is produced; asking for more is refused rather than answered with stack garbage.
   EXPECT_EQ(error_of(call("holder2d", {im}, 2)), "holder2d : You must give at most 1 output argument\n");
   EXPECT_TRUE(call("holder2d", {im}, 0).ok());

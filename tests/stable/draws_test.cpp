@@ -149,6 +149,7 @@ TEST(StableDraws, CauchyAtAlphaOneSymmetric) {
 }
 
 using vortane::testing::CommandTest;
+using vortane::testing::Refusal;
 using vortane::testing::Value;
 
 class SimStable : public CommandTest {
@@ -220,29 +221,21 @@ TEST_F(SimStable, NoDrawsGivesTheSingleOrigin) {
 
 TEST_F(SimStable, ChecksAndMessages) {
   const Value one = Value::scalar(1);
-  struct Case {
-    std::vector<Value> in;
-    const char* message;
-  };
-  const Case cases[] = {
-      {{one, one, one, one}, "sim_stable : you must give 5 input parameters\n"},
-      {{Value::string("a"), one, one, one, one}, "sim_stable : alpha must be a number\n"},
-      {{one, one, one, Value::matrix(0, 0, {}), one}, "sim_stable : gamma must be a number\n"},
-      {{Value::scalar(0), one, one, one, one}, "sim_stable : alpha must lie in (0, 2]\n"},
-      {{Value::scalar(2.5), one, one, one, one}, "sim_stable : alpha must lie in (0, 2]\n"},
-      {{Value::scalar(NAN), one, one, one, one}, "sim_stable : alpha must lie in (0, 2]\n"},
-      {{one, Value::scalar(-1.5), one, one, one}, "sim_stable : beta must lie in [-1, 1]\n"},
-      {{one, one, one, Value::scalar(0), one}, "sim_stable : gamma must be positive\n"},
-      {{one, one, one, one, Value::scalar(-1)}, "sim_stable : N must be a number of draws from 0 to 2147483646\n"},
-      {{one, one, one, one, Value::scalar(INFINITY)}, "sim_stable : N must be a number of draws from 0 to 2147483646\n"},
+  const std::vector<Refusal> cases = {
+      {{one, one, one, one}, 2, "sim_stable : you must give 5 input parameters\n"},
+      {{Value::string("a"), one, one, one, one}, 2, "sim_stable : alpha must be a number\n"},
+      {{one, one, one, Value::matrix(0, 0, {}), one}, 2, "sim_stable : gamma must be a number\n"},
+      {{Value::scalar(0), one, one, one, one}, 2, "sim_stable : alpha must lie in (0, 2]\n"},
+      {{Value::scalar(2.5), one, one, one, one}, 2, "sim_stable : alpha must lie in (0, 2]\n"},
+      {{Value::scalar(NAN), one, one, one, one}, 2, "sim_stable : alpha must lie in (0, 2]\n"},
+      {{one, Value::scalar(-1.5), one, one, one}, 2, "sim_stable : beta must lie in [-1, 1]\n"},
+      {{one, one, one, Value::scalar(0), one}, 2, "sim_stable : gamma must be positive\n"},
+      {{one, one, one, one, Value::scalar(-1)}, 2, "sim_stable : N must be a number of draws from 0 to 2147483646\n"},
+      {{one, one, one, one, Value::scalar(INFINITY)}, 2, "sim_stable : N must be a number of draws from 0 to 2147483646\n"},
   };
   auto more = call("sim_stable", {one, one, one, one, one}, 3);
   EXPECT_EQ(error_of(more), "sim_stable : you must give at most 2 output parameters\n");
-  for (const Case& c : cases) {
-    auto r = call("sim_stable", c.in, 2);
-    EXPECT_EQ(error_of(r), c.message);
-    EXPECT_TRUE(r.outputs.empty());
-  }
+  expect_refusals("sim_stable", cases);
   // Only the first element of each input counts.
   auto r = call("sim_stable", {Value::row({2, 9}), one, one, one, Value::row({3, -5})}, 2);
   ASSERT_TRUE(r.ok()) << error_of(r);

@@ -13,6 +13,7 @@
 namespace {
 
 using vortane::testing::CommandTest;
+using vortane::testing::Refusal;
 using vortane::testing::Value;
 using Vec = std::vector<double>;
 
@@ -120,32 +121,24 @@ TEST_F(Koutrouvelis, ShortSamplesRunOnTheirColumnOfTheTables) {
 
 TEST_F(Koutrouvelis, ChecksAndMessages) {
   Vec ok = {1, 5, 2, 8, 3};
-  struct Case {
-    std::vector<Value> in;
-    const char* message;
-  };
   // Quartiles 1e-300 apart and one value of 1e10: standardised, that value overflows.
   Vec overflow(50, 0.0);
   overflow.insert(overflow.end(), 49, 1e-300);
   overflow.push_back(1e10);
-  const Case cases[] = {
-      {{}, "Koutrouvelis : you must give 1 input parameters\n"},
-      {{Value::row(ok), Value::row(ok)}, "Koutrouvelis : you must give 1 input parameters\n"},
-      {{Value::string("x")}, "Koutrouvelis : The first input must be a numeric matrix\n"},
-      {{Value::matrix(2, 3, {1, 2, 3, 4, 5, 6})}, " Koutrouvelis : The dimension of the first input must be  n*1 or 1*n"},
-      {{Value::scalar(3)}, "Koutrouvelis : The sample must hold at least 2 values\n"},
-      {{Value::row({1, NAN, 3})}, "Koutrouvelis : The sample must hold finite numbers only\n"},
-      {{Value::row({1, 2, INFINITY})}, "Koutrouvelis : The sample must hold finite numbers only\n"},
-      {{Value::column(Vec(30, -2.0))}, "Koutrouvelis : The sample has no spread: its 0.28 and 0.72 quantiles are equal\n"},
-      {{Value::row(overflow)}, "Koutrouvelis : The regression on the characteristic function gives no exponent\n"},
+  const std::vector<Refusal> cases = {
+      {{}, 4, "Koutrouvelis : you must give 1 input parameters\n"},
+      {{Value::row(ok), Value::row(ok)}, 4, "Koutrouvelis : you must give 1 input parameters\n"},
+      {{Value::string("x")}, 4, "Koutrouvelis : The first input must be a numeric matrix\n"},
+      {{Value::matrix(2, 3, {1, 2, 3, 4, 5, 6})}, 4, " Koutrouvelis : The dimension of the first input must be  n*1 or 1*n"},
+      {{Value::scalar(3)}, 4, "Koutrouvelis : The sample must hold at least 2 values\n"},
+      {{Value::row({1, NAN, 3})}, 4, "Koutrouvelis : The sample must hold finite numbers only\n"},
+      {{Value::row({1, 2, INFINITY})}, 4, "Koutrouvelis : The sample must hold finite numbers only\n"},
+      {{Value::column(Vec(30, -2.0))}, 4, "Koutrouvelis : The sample has no spread: its 0.28 and 0.72 quantiles are equal\n"},
+      {{Value::row(overflow)}, 4, "Koutrouvelis : The regression on the characteristic function gives no exponent\n"},
   };
   auto more = call("Koutrouvelis", {Value::row(ok)}, 5);
   EXPECT_EQ(error_of(more), "Koutrouvelis : you must give at most 4 output parameters\n");
-  for (const Case& c : cases) {
-    auto r = call("Koutrouvelis", c.in, 4);
-    EXPECT_EQ(error_of(r), c.message);
-    EXPECT_TRUE(r.outputs.empty());
-  }
+  expect_refusals("Koutrouvelis", cases);
 }
 
 }  // namespace

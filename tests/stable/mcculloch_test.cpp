@@ -13,6 +13,7 @@
 namespace {
 
 using vortane::testing::CommandTest;
+using vortane::testing::Refusal;
 using vortane::testing::Value;
 using Vec = std::vector<double>;
 
@@ -239,29 +240,21 @@ TEST_F(McCulloch, ChecksAndMessages) {
   Vec with_nan = eleven, with_inf = eleven;
   with_nan[3] = NAN;
   with_inf[10] = -INFINITY;
-  struct Case {
-    std::vector<Value> in;
-    const char* message;
-  };
-  const Case cases[] = {
-      {{}, "McCulloch : you must give 1 input parameters\n"},
-      {{Value::row(eleven), Value::row(eleven)}, "McCulloch : you must give 1 input parameters\n"},
-      {{Value::string("abc")}, "McCulloch : The first input must be a numeric matrix\n"},
-      {{Value::matrix(2, 2, {1, 2, 3, 4})}, " McCulloch : The dimension of the first input must be  n*1 or 1*n"},
-      {{Value::matrix(0, 0, {})}, " McCulloch : The dimension of the first input must be  n*1 or 1*n"},
-      {{Value::matrix(1, 0, {})}, "McCulloch : The sample must hold at least 11 values\n"},
-      {{Value::row(Vec(eleven.begin(), eleven.end() - 1))}, "McCulloch : The sample must hold at least 11 values\n"},
-      {{Value::row(with_nan)}, "McCulloch : The sample must hold finite numbers only\n"},
-      {{Value::column(with_inf)}, "McCulloch : The sample must hold finite numbers only\n"},
-      {{Value::row(Vec(20, 3.0))}, "McCulloch : The sample has no spread: its 0.05 and 0.95 quantiles are equal\n"},
+  const std::vector<Refusal> cases = {
+      {{}, 2, "McCulloch : you must give 1 input parameters\n"},
+      {{Value::row(eleven), Value::row(eleven)}, 2, "McCulloch : you must give 1 input parameters\n"},
+      {{Value::string("abc")}, 2, "McCulloch : The first input must be a numeric matrix\n"},
+      {{Value::matrix(2, 2, {1, 2, 3, 4})}, 2, " McCulloch : The dimension of the first input must be  n*1 or 1*n"},
+      {{Value::matrix(0, 0, {})}, 2, " McCulloch : The dimension of the first input must be  n*1 or 1*n"},
+      {{Value::matrix(1, 0, {})}, 2, "McCulloch : The sample must hold at least 11 values\n"},
+      {{Value::row(Vec(eleven.begin(), eleven.end() - 1))}, 2, "McCulloch : The sample must hold at least 11 values\n"},
+      {{Value::row(with_nan)}, 2, "McCulloch : The sample must hold finite numbers only\n"},
+      {{Value::column(with_inf)}, 2, "McCulloch : The sample must hold finite numbers only\n"},
+      {{Value::row(Vec(20, 3.0))}, 2, "McCulloch : The sample has no spread: its 0.05 and 0.95 quantiles are equal\n"},
   };
   auto more = call("McCulloch", {Value::row(eleven)}, 3);
   EXPECT_EQ(error_of(more), "McCulloch : you must give at most 2 output parameters\n");
-  for (const Case& c : cases) {
-    auto r = call("McCulloch", c.in, 2);
-    EXPECT_EQ(error_of(r), c.message);
-    EXPECT_TRUE(r.outputs.empty());
-  }
+  expect_refusals("McCulloch", cases);
   // Eleven values are enough; equal quartiles with a spread give nu_alpha = 25 and a zero scale.
   auto r = call("McCulloch", {Value::row(eleven)}, 2);
   EXPECT_TRUE(r.ok()) << error_of(r);

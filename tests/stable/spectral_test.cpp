@@ -14,7 +14,9 @@
 
 namespace {
 
+using vortane::testing::CommandRefusal;
 using vortane::testing::CommandTest;
+using vortane::testing::Refusal;
 using vortane::testing::Value;
 using Vec = std::vector<double>;
 
@@ -130,13 +132,7 @@ TEST_F(StableSm, ChecksAndMessages) {
   const Vec a = draws(50, 1.5, 0, 7), b = draws(50, 1.5, 0, 8);
   Vec with_nan = b;
   with_nan[7] = NAN;
-  struct Case {
-    const char* command;
-    std::vector<Value> in;
-    int nout;
-    const char* message;
-  };
-  const Case cases[] = {
+  const std::vector<CommandRefusal> cases = {
       {"stable_sm", {Value::row(a)}, 2, "stable_sm : you must give 2 input parameters\n"},
       {"stable_cov", {Value::row(a)}, 1, "stable_sm : you must give 2 input parameters\n"},
       {"stable_sm", {Value::row(a), Value::row(b)}, 3, "stable_sm : you must give at most 2 output parameters\n"},
@@ -160,11 +156,7 @@ TEST_F(StableSm, ChecksAndMessages) {
       {"stable_sm", {Value::row(Vec(50, 1.0)), Value::row(Vec(50, 2.0))}, 2,
        "stable_sm : The data vectors have no spread (equal 0.05 and 0.95 quantiles)\n"},
   };
-  for (const Case& c : cases) {
-    auto r = call(c.command, c.in, c.nout);
-    EXPECT_EQ(error_of(r), c.message) << c.command;
-    EXPECT_TRUE(r.outputs.empty());
-  }
+  expect_refusals(cases);
   // Eleven pairs are enough.
   const Vec eleven(a.begin(), a.begin() + 11);
   auto r = call("stable_sm", {Value::row(eleven), Value::row(eleven)}, 2);
@@ -247,12 +239,7 @@ TEST_F(StableTest, BetaIsZeroAtAlphaTwo) {
 
 TEST_F(StableTest, ChecksAndMessages) {
   const Vec x = draws(40, 1.5, 0, 31);
-  struct Case {
-    std::vector<Value> in;
-    int nout;
-    const char* message;
-  };
-  const Case cases[] = {
+  const std::vector<Refusal> cases = {
       // The count is checked before anything is read.
       {{Value::matrix(0, 0, {})}, 2, "stable_test : you must give 2 input parameters\n"},
       {{Value::scalar(1), Value::row(x), Value::row(x)}, 2, "stable_test : you must give 2 input parameters\n"},
@@ -269,11 +256,7 @@ TEST_F(StableTest, ChecksAndMessages) {
       {{Value::scalar(1), Value::row(Vec(30, 4.0))}, 2,
        "stable_test : The means of blocks of 1 values have no spread (equal 0.05 and 0.95 quantiles)\n"},
   };
-  for (const Case& c : cases) {
-    auto r = call("stable_test", c.in, c.nout);
-    EXPECT_EQ(error_of(r), c.message);
-    EXPECT_TRUE(r.outputs.empty());
-  }
+  expect_refusals("stable_test", cases);
   auto r = call("stable_test", {Value::scalar(3.99), Value::row(x)}, 2);
   ASSERT_TRUE(r.ok()) << error_of(r);
   EXPECT_EQ(r.outputs[0].rows, 3);

@@ -12,6 +12,7 @@
 namespace {
 
 using vortane::testing::CommandTest;
+using vortane::testing::Refusal;
 using vortane::testing::Value;
 using Vec = std::vector<double>;
 
@@ -165,12 +166,7 @@ TEST_F(Monolr, ChecksAndMessages) {
   const Value text = Value::string("abc"), cplx = Value::complex_matrix(1, 4, kX, {1, 1, 1, 1});
   const Value ls = Value::string("ls"), wls = Value::string("wls"), pls = Value::string("pls"),
               mls = Value::string("mls"), lapls = Value::string("lapls");
-  struct Case {
-    std::vector<Value> in;
-    int nout;
-    const char* message;
-  };
-  const Case cases[] = {
+  const std::vector<Refusal> cases = {
       {{x}, 1, "monolr: You must give at least 2 input arguments\n"},
       {{x, y, pls, one, one, one, one}, 1, "monolr: You must give at most 6 input arguments\n"},
       {{x, y}, 0, "monolr: You must give at least 1 output argument\n"},
@@ -212,13 +208,7 @@ TEST_F(Monolr, ChecksAndMessages) {
       {{x, y, pls, Value::scalar(3), one, Value::scalar(0)}, 1,
        "monolr: The variance of the normal weights: s must be >0.\n"},
   };
-  for (const auto& c : cases) {
-    testing::internal::CaptureStderr();
-    auto r = call("monolr", c.in, c.nout);
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(error_of(r), c.message) << c.in.size() << " inputs";
-    EXPECT_NE(r.console.find("ERROR IN INTERFACE ROUTINE"), std::string::npos) << c.message;
-  }
+  expect_refusals("monolr", cases);
 }
 
 class Lepskiiap : public CommandTest {};
@@ -256,12 +246,7 @@ TEST_F(Lepskiiap, DefaultsAndFewerOutputs) {
 TEST_F(Lepskiiap, ChecksAndMessages) {
   const Value t = Value::row({1, 2, 3}), text = Value::string("abc"), one = Value::scalar(1);
   const Value cplx = Value::complex_matrix(1, 3, {1, 2, 3}, {0, 0, 1});
-  struct Case {
-    std::vector<Value> in;
-    int nout;
-    const char* message;
-  };
-  const Case cases[] = {
+  const std::vector<Refusal> cases = {
       {{}, 2, "lepskiiap: You must give at least 1 input argument\n"},
       {{t, t, one, one}, 2, "lepskiiap: You must give at most 3 input arguments\n"},
       {{t}, 1, "lepskiiap: You must give at least 2 output argument\n"},
@@ -278,12 +263,7 @@ TEST_F(Lepskiiap, ChecksAndMessages) {
       {{Value::scalar(4)}, 2, "lepskiiap: Call of the C function MFAM_lap failed\n"},
       {{Value::row({})}, 2, "lepskiiap: Call of the C function MFAM_lap failed\n"},
   };
-  for (const auto& c : cases) {
-    testing::internal::CaptureStderr();
-    auto r = call("lepskiiap", c.in, c.nout);
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(error_of(r), c.message) << c.in.size() << " inputs";
-  }
+  expect_refusals("lepskiiap", cases);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 namespace {
 
 using vortane::testing::CommandTest;
+using vortane::testing::Refusal;
 using vortane::testing::Value;
 using Vec = std::vector<double>;
 
@@ -188,11 +189,7 @@ TEST_F(Cwt, Refusals) {
   const Value x = Value::row(tone(100, 0.1)), lo = Value::scalar(0.01), hi = Value::scalar(0.4), n = Value::scalar(8);
   const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
   const char* too_big = "cwt: The maximum scale is too big. Decrease the wavelet size or the lower frequency.\n";
-  struct Case {
-    std::vector<Value> in;
-    int nout;
-    std::string message;
-  } const cases[] = {
+  const std::vector<Refusal> cases = {
       {{x, lo, hi}, 1, "cwt : you must give at least 4 input parameters\n"},
       {{x, lo, hi, n}, 4, "cwt : you must give at most 3 output parameter\n"},
       {{Value::string("x"), lo, hi, n}, 1, "cwt : Input signal must be a real matrix\n"},
@@ -217,11 +214,7 @@ TEST_F(Cwt, Refusals) {
       {{x, Value::scalar(1e-5), hi, Value::scalar(1)}, 1, too_big},  // G l is too large, one scale or many
       {{x, lo, Value::scalar(inf), n}, 1, too_big},
   };
-  for (const auto& c : cases) {
-    auto r = call("cwt", c.in, c.nout);
-    EXPECT_EQ(error_of(r), c.message);
-    EXPECT_TRUE(r.outputs.empty());
-  }
+  expect_refusals("cwt", cases);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 namespace {
 
 using vortane::testing::CommandTest;
+using vortane::testing::Refusal;
 using vortane::testing::Value;
 using Vec = std::vector<double>;
 namespace ref = wavelets_reference;
@@ -93,37 +94,29 @@ TEST_F(Fwt, Refusals) {
   const Value x = Value::row({1, 2, 3, 4}), one = Value::scalar(1), haar = Value::row(kHaar);
   const Value text = Value::string("a"), matrix = Value::matrix(2, 2, {1, 2, 3, 4});
   const Value complex = Value::complex_matrix(1, 4, {1, 2, 3, 4}, {0, 1, 0, 0});
-  struct Case {
-    std::vector<Value> in;
-    std::string message;
-  } const cases[] = {
-      {{x, one}, "DWT : You must give at least 3 input arguments\n"},
-      {{x, one, haar, haar, haar}, "DWT : You must give at most 4 input arguments\n"},
-      {{text, one, haar}, "DWT: The input signal must be a real matrix\n"},
-      {{complex, one, haar}, "DWT: The input signal must be a real matrix\n"},
-      {{matrix, one, haar}, "DWT : The input signal must be a (1xN) or (Nx1) matrix\n"},
-      {{x, Value::row({1, 2}), haar}, "DWT : The Number of decomposition levels must be a real scalar\n"},
-      {{x, Value::scalar(0.5), haar}, "DWT : The Number of decomposition mevels must be >=1\n"},
-      {{x, Value::scalar(std::nan("")), haar}, "DWT : The Number of decomposition mevels must be >=1\n"},
-      {{x, Value::scalar(1e300), haar}, "DWT : The Number of decomposition levels is too large\n"},
-      {{x, one, text}, "DWT: The QMF must be a real matrix\n"},
-      {{x, one, matrix}, "DWT : The QMF must be a (1xN) or (Nx1) matrix\n"},
-      {{x, one, haar, complex}, "DWT: The 2nd QMF must be a real matrix\n"},
-      {{x, one, haar, matrix}, "DWT : The 2nd QMF must be a (1xN) or (Nx1) matrix\n"},
-      {{x, one, Value::row({0, 1, kS})}, kSizeMessage},
-      {{x, one, Value::row({0})}, kSizeMessage},
-      {{x, one, Value::row({std::nan(""), 1, kS, kS})}, kSizeMessage},
-      {{x, one, Value::row({-1e300, 1e300, kS, kS})}, kSizeMessage},
-      {{x, one, Value::row({0, -1})}, "DWT : The QMF must have 1 to 50 coefficients and extents L, R >= -50\n"},
-      {{x, one, Value::row(qmf(0, Vec(51, 0.1)))}, "DWT : The QMF must have 1 to 50 coefficients and extents L, R >= -50\n"},
-      {{x, one, Value::row({-60, 60, 1})}, "DWT : The QMF must have 1 to 50 coefficients and extents L, R >= -50\n"},
+  const std::vector<Refusal> cases = {
+      {{x, one}, 3, "DWT : You must give at least 3 input arguments\n"},
+      {{x, one, haar, haar, haar}, 3, "DWT : You must give at most 4 input arguments\n"},
+      {{text, one, haar}, 3, "DWT: The input signal must be a real matrix\n"},
+      {{complex, one, haar}, 3, "DWT: The input signal must be a real matrix\n"},
+      {{matrix, one, haar}, 3, "DWT : The input signal must be a (1xN) or (Nx1) matrix\n"},
+      {{x, Value::row({1, 2}), haar}, 3, "DWT : The Number of decomposition levels must be a real scalar\n"},
+      {{x, Value::scalar(0.5), haar}, 3, "DWT : The Number of decomposition mevels must be >=1\n"},
+      {{x, Value::scalar(std::nan("")), haar}, 3, "DWT : The Number of decomposition mevels must be >=1\n"},
+      {{x, Value::scalar(1e300), haar}, 3, "DWT : The Number of decomposition levels is too large\n"},
+      {{x, one, text}, 3, "DWT: The QMF must be a real matrix\n"},
+      {{x, one, matrix}, 3, "DWT : The QMF must be a (1xN) or (Nx1) matrix\n"},
+      {{x, one, haar, complex}, 3, "DWT: The 2nd QMF must be a real matrix\n"},
+      {{x, one, haar, matrix}, 3, "DWT : The 2nd QMF must be a (1xN) or (Nx1) matrix\n"},
+      {{x, one, Value::row({0, 1, kS})}, 3, kSizeMessage},
+      {{x, one, Value::row({0})}, 3, kSizeMessage},
+      {{x, one, Value::row({std::nan(""), 1, kS, kS})}, 3, kSizeMessage},
+      {{x, one, Value::row({-1e300, 1e300, kS, kS})}, 3, kSizeMessage},
+      {{x, one, Value::row({0, -1})}, 3, "DWT : The QMF must have 1 to 50 coefficients and extents L, R >= -50\n"},
+      {{x, one, Value::row(qmf(0, Vec(51, 0.1)))}, 3, "DWT : The QMF must have 1 to 50 coefficients and extents L, R >= -50\n"},
+      {{x, one, Value::row({-60, 60, 1})}, 3, "DWT : The QMF must have 1 to 50 coefficients and extents L, R >= -50\n"},
   };
-  for (const auto& c : cases) {
-    auto r = call("FWT", c.in, 3);
-    EXPECT_FALSE(r.ok());
-    EXPECT_EQ(error_of(r), c.message);
-    EXPECT_TRUE(r.outputs.empty());
-  }
+  expect_refusals("FWT", cases);
 }
 
 class Iwt : public CommandTest {};
@@ -157,19 +150,16 @@ TEST_F(Iwt, RefusesTransformsThatLie) {
 
 TEST_F(Iwt, CountsAndTypes) {
   const Value wt = Value::row({4, 1, 0, 1, kS, kS, 1, 2, 3, 4});
-  struct Case {
-    std::vector<Value> in;
-    std::string message;
-  } const cases[] = {
-      {{}, "IWT : You must give at least 1 input arguments\n"},
-      {{wt, wt, wt}, "IWT : You must give at most 2 input arguments\n"},
-      {{Value::string("x")}, "IWT: The input Wavelet transform must be a real matrix\n"},
-      {{Value::matrix(2, 5, Vec(10, 1.0))}, "IWT : The input Wavelet transform must be a (1xN) or (Nx1) matrix\n"},
-      {{wt, Value::string("x")}, "DWT: The QMF must be a real matrix\n"},
-      {{wt, Value::matrix(2, 2, Vec(4, 1.0))}, "DWT : The QMF must be a (1xN) or (Nx1) matrix\n"},
-      {{wt, Value::row({0, 1, 1})}, kSizeMessage},
+  const std::vector<Refusal> cases = {
+      {{}, 1, "IWT : You must give at least 1 input arguments\n"},
+      {{wt, wt, wt}, 1, "IWT : You must give at most 2 input arguments\n"},
+      {{Value::string("x")}, 1, "IWT: The input Wavelet transform must be a real matrix\n"},
+      {{Value::matrix(2, 5, Vec(10, 1.0))}, 1, "IWT : The input Wavelet transform must be a (1xN) or (Nx1) matrix\n"},
+      {{wt, Value::string("x")}, 1, "DWT: The QMF must be a real matrix\n"},
+      {{wt, Value::matrix(2, 2, Vec(4, 1.0))}, 1, "DWT : The QMF must be a (1xN) or (Nx1) matrix\n"},
+      {{wt, Value::row({0, 1, 1})}, 1, kSizeMessage},
   };
-  for (const auto& c : cases) EXPECT_EQ(error_of(call("IWT", c.in, 1)), c.message);
+  expect_refusals("IWT", cases);
   auto ok = call("IWT", {wt}, 1);
   ASSERT_TRUE(ok.ok()) << error_of(ok);
   EXPECT_EQ(ok.outputs[0].cols, 4);
@@ -200,18 +190,15 @@ TEST_F(WtDown, OneStepEachWayAndRefusals) {
   EXPECT_EQ(far_lo.outputs[0].re, ref::analyse(y, h));
 
   for (const char* name : {"WTDwnHi", "WTDwnLo"}) {
-    struct Case {
-      std::vector<Value> in;
-      std::string message;
-    } const cases[] = {
-        {{x}, "WTUpLow : You must give 2 input arguments\n"},
-        {{Value::string("x"), Value::row(kHaar)}, "WTUpLow : The input signal must be a real matrix\n"},
-        {{Value::matrix(2, 2, Vec(4, 1.0)), Value::row(kHaar)}, "WTUpLow : The input signal must be a (1xN) or (Nx1) matrix\n"},
-        {{x, Value::string("q")}, "WTUpLow : The QMF must be a real matrix\n"},
-        {{x, Value::matrix(2, 2, Vec(4, 1.0))}, "WTUpLow : The QMF must be a (1xN) or (Nx1) matrix\n"},
-        {{x, Value::row({0, 2, 1})}, kSizeMessage},
+    const std::vector<Refusal> cases = {
+        {{x}, 1, "WTUpLow : You must give 2 input arguments\n"},
+        {{Value::string("x"), Value::row(kHaar)}, 1, "WTUpLow : The input signal must be a real matrix\n"},
+        {{Value::matrix(2, 2, Vec(4, 1.0)), Value::row(kHaar)}, 1, "WTUpLow : The input signal must be a (1xN) or (Nx1) matrix\n"},
+        {{x, Value::string("q")}, 1, "WTUpLow : The QMF must be a real matrix\n"},
+        {{x, Value::matrix(2, 2, Vec(4, 1.0))}, 1, "WTUpLow : The QMF must be a (1xN) or (Nx1) matrix\n"},
+        {{x, Value::row({0, 2, 1})}, 1, kSizeMessage},
     };
-    for (const auto& c : cases) EXPECT_EQ(error_of(call(name, c.in, 1)), c.message) << name;
+    expect_refusals(name, cases);
   }
 }
 

@@ -12,6 +12,7 @@
 namespace {
 
 using vortane::testing::CommandTest;
+using vortane::testing::Refusal;
 using vortane::testing::Value;
 using Vec = std::vector<double>;
 namespace ref = wavelets_reference;
@@ -77,11 +78,7 @@ TEST_F(Fwt2d, RoundTripsAndOddSizes) {
 TEST_F(Fwt2d, Refusals) {
   const Value x = picture(4, 4), one = Value::scalar(1), haar = Value::row(kHaar), text = Value::string("s");
   const Value square = Value::matrix(2, 2, {1, 2, 3, 4});
-  struct Case {
-    std::vector<Value> in;
-    int nout;
-    std::string message;
-  } const cases[] = {
+  const std::vector<Refusal> cases = {
       {{x, one}, 1, "FWT2D : You must give at least 3 input arguments\n"},
       {{x, one, haar, haar, haar}, 1, "FWT2D : You must give at most 4 input arguments\n"},
       {{x, one, haar}, 4, "FWT2D : You must give at most 4 output arguments\n"},
@@ -97,11 +94,7 @@ TEST_F(Fwt2d, Refusals) {
        "FWT2D : The QMF is not defined correctly. \nIts size doesn't fit the first two parameters."},
       {{x, one, Value::row({-55, 56, 1, 1})}, 1, "FWT2D : The QMF must have 1 to 50 coefficients and extents L, R >= -50\n"},
   };
-  for (const auto& c : cases) {
-    auto r = call("FWT2D", c.in, c.nout);
-    EXPECT_EQ(error_of(r), c.message);
-    EXPECT_TRUE(r.outputs.empty());
-  }
+  expect_refusals("FWT2D", cases);
 }
 
 class Iwt2d : public CommandTest {};
@@ -119,19 +112,16 @@ TEST_F(Iwt2d, Refusals) {
   for (const Vec& w : {Vec(wt.begin(), wt.end() - 1), with(0, std::nan("")), with(2, 0), with(1, 1e15),
                        with(4, -1e15), Vec{4, 6, 1, 0}})
     EXPECT_EQ(error_of(call("IWT2D", {Value::row(w)}, 1)), incorrect);
-  struct Case {
-    std::vector<Value> in;
-    std::string message;
-  } const cases[] = {
-      {{}, "IWT2D : You must give at least 1 input arguments\n"},
-      {{f.outputs[0], f.outputs[0], f.outputs[0]}, "IWT2D : You must give at most 2 input arguments\n"},
-      {{Value::string("w")}, "IWT2D: The input Wavelet transform must be a real matrix\n"},
-      {{Value::matrix(2, 2, {1, 2, 3, 4})}, "IWT2D : The input Wavelet transform must be a (1xN) or (Nx1) matrix\n"},
-      {{f.outputs[0], Value::string("q")}, "IWT2D : The QMF must be a real matrix\n"},
-      {{f.outputs[0], Value::matrix(2, 2, {1, 2, 3, 4})}, "DWT : The QMF must be a (1xN) or (Nx1) matrix\n"},
-      {{f.outputs[0], Value::row({0, 2, 1})}, "The QMF is not defined correctly. Its size doesn't fit the first two parameters."},
+  const std::vector<Refusal> cases = {
+      {{}, 1, "IWT2D : You must give at least 1 input arguments\n"},
+      {{f.outputs[0], f.outputs[0], f.outputs[0]}, 1, "IWT2D : You must give at most 2 input arguments\n"},
+      {{Value::string("w")}, 1, "IWT2D: The input Wavelet transform must be a real matrix\n"},
+      {{Value::matrix(2, 2, {1, 2, 3, 4})}, 1, "IWT2D : The input Wavelet transform must be a (1xN) or (Nx1) matrix\n"},
+      {{f.outputs[0], Value::string("q")}, 1, "IWT2D : The QMF must be a real matrix\n"},
+      {{f.outputs[0], Value::matrix(2, 2, {1, 2, 3, 4})}, 1, "DWT : The QMF must be a (1xN) or (Nx1) matrix\n"},
+      {{f.outputs[0], Value::row({0, 2, 1})}, 1, "The QMF is not defined correctly. Its size doesn't fit the first two parameters."},
   };
-  for (const auto& c : cases) EXPECT_EQ(error_of(call("IWT2D", c.in, 1)), c.message);
+  expect_refusals("IWT2D", cases);
 }
 
 }  // namespace
