@@ -29,10 +29,11 @@ const Mode<Family>* find_mode(const char* text, const Mode<Family> (&table)[N], 
 
 namespace binomial_modes {
 
-enum Family { kPure, kShuffled, kPerturbed, kLump, kSum, kLumpPerturbed, kSumPerturbed, kPart, kReyni, kSpec,
+enum Family { kPure, kShuffled, kPerturbed, kPart, kReyni, kSpec, kLump, kSum, kLumpPerturbed, kSumPerturbed,
               kLumpSpec, kSumSpec };
 
 // In lookup order: the nine synthesis modes, part, Reyni, the spectra, the lump and sum modes.
+// The first twelve rows are the multinomial cascades' modes as well.
 inline constexpr Mode<Family> kModes[] = {
     {"meas", kPure},
     {"cdf", kPure, Form::cdf},
@@ -66,22 +67,10 @@ inline constexpr Mode<Family> kModes[] = {
 
 namespace multinomial_modes {
 
-enum Family { kPure, kShuffled, kPerturbed, kPart, kReyni, kSpec };
-
-inline constexpr Mode<Family> kModes[] = {
-    {"meas", kPure},
-    {"cdf", kPure, Form::cdf},
-    {"pdf", kPure, Form::pdf},
-    {"shufmeas", kShuffled},
-    {"shufcdf", kShuffled, Form::cdf},
-    {"shufpdf", kShuffled, Form::pdf},
-    {"pertmeas", kPerturbed},
-    {"pertcdf", kPerturbed, Form::cdf},
-    {"pertpdf", kPerturbed, Form::pdf},
-    {"part", kPart},
-    {"Reyni", kReyni},
-    {"spec", kSpec},
-};
+// The first rows of the binomial table: the modes without lump and sum.
+using namespace binomial_modes;
+inline constexpr std::size_t kCount = 12;
+static_assert(binomial_modes::kModes[kCount - 1].family == kSpec);
 
 }  // namespace multinomial_modes
 

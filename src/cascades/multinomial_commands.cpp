@@ -56,7 +56,7 @@ VORTANE_API int VRT_multim1d(void) {
   if (!sums_to_one(*p)) return cmd.fail("multim1d: the sum of weights: p must be equal to 1.\n");
   const auto str = cmd.string(2, "multim1d: The string: str must be a string\n");
   if (!str) return 0;
-  const auto* mode = vortane::cascades::find_mode(str.get(), kModes);
+  const auto* mode = vortane::cascades::find_mode(str.get(), kModes, kCount);
   if (mode == nullptr) return cmd.fail("multim1d: The string: str is not valid\n");
   const auto family = mode->family;
   const auto form = mode->form;
@@ -159,7 +159,7 @@ VORTANE_API int VRT_multim2d(void) {
   if (!sums_to_one(*p)) return cmd.fail("multim2d: sum of weights p must be equal to 1.\n");
   const auto str = cmd.string(3, "multim2d: The string: str must be a string\n");
   if (!str) return 0;
-  const auto* mode = vortane::cascades::find_mode(str.get(), kModes);
+  const auto* mode = vortane::cascades::find_mode(str.get(), kModes, kCount);
   if (mode == nullptr) return cmd.fail("multim2d: The string: str is not valid\n");
   const auto family = mode->family;
   const auto form = mode->form;
