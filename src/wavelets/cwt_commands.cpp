@@ -72,9 +72,6 @@ extern "C" VORTANE_API int VRT_cwt(void) {
     if (!(2 * std::ceil(G * l) + 1 <= CWT_FILTER_CAPACITY)) return cmd.fail(kTooBig);
     w = {-l, l, CWT1D_MexHat, nullptr};
   }
-  // The filters the engine will sample, rounding of the walk included, must fit the record.
-  if (largest_sampled_size(w, 1.0, G, Nscales) < 0) return cmd.fail(kTooBig);
-
   const std::size_t count = static_cast<std::size_t>(Nscales) * N;
   const bool complex = w.imag != nullptr;
   Outputs out(cmd);
@@ -82,6 +79,10 @@ extern "C" VORTANE_API int VRT_cwt(void) {
   double* scales = out.row(static_cast<std::size_t>(Nscales));
   double* freqs = out.row(static_cast<std::size_t>(Nscales));
   if (!out) return out.failure();
+  // The filters the engine will sample, rounding of the walk included, must fit the record. The
+  // walk takes a step per scale: it comes after the outputs, so that a request too large for the
+  // stack is refused before it.
+  if (largest_sampled_size(w, 1.0, G, Nscales) < 0) return cmd.fail(kTooBig);
   WorkArray<double> re(count), im(complex ? count : 0);
   WorkArray<filtreCWT> filter(1);
   if (!re || !im || !filter) return cmd.malloc_error();
