@@ -17,6 +17,7 @@ namespace {
 
 using namespace gif_files;
 using vortane::testing::CommandTest;
+using vortane::testing::Refusal;
 using vortane::testing::Value;
 
 // The host matrices readgif gives for an indexed image.
@@ -287,23 +288,15 @@ TEST_F(GifReader, HostileFilesAreRefusedWithTheirMessage) {
 
 TEST_F(GifReader, CommandArgumentsAndPaths) {
   const std::string long_name(256, 'a'), longest_name(255, 'a');
-  struct Case {
-    std::vector<Value> in;
-    std::string message;
+  const std::vector<Refusal> cases = {
+      {{}, 1, "readgif : You must give the name of a GIF file\n"},
+      {{Value::scalar(1)}, 1, "readgif : the image name must be a string\n"},
+      {{Value::string("x.gif")}, 3, "readgif : You must give at most 2 output arguments\n"},
+      {{Value::string("/nonexistent/file.gif")}, 1, "open err 2 on /nonexistent/file.gif\n"},
+      {{Value::string(longest_name)}, 1, "open err 2 on " + longest_name + "\n"},
+      {{Value::string(long_name)}, 1, "GIF file name too long (256 bytes)\n"},
   };
-  const Case cases[] = {
-      {{}, "readgif : You must give the name of a GIF file\n"},
-      {{Value::scalar(1)}, "readgif : the image name must be a string\n"},
-      {{Value::string("x.gif"), Value::string("x.gif"), Value::string("x.gif")}, "readgif : You must give at most 2 output arguments\n"},
-      {{Value::string("/nonexistent/file.gif")}, "open err 2 on /nonexistent/file.gif\n"},
-      {{Value::string(longest_name)}, "open err 2 on " + longest_name + "\n"},
-      {{Value::string(long_name)}, "GIF file name too long (256 bytes)\n"},
-  };
-  for (const Case& c : cases) {
-    auto r = call("readgif", c.in, c.in.size() == 3 ? 3 : 1);
-    EXPECT_EQ(error_of(r), c.message);
-    EXPECT_TRUE(r.outputs.empty());
-  }
+  expect_refusals("readgif", cases);
   // Releasing nothing is harmless.
   gif_handle* none = nullptr;
   fermgif(&none);
