@@ -11,9 +11,13 @@
 //   ...
 //   Outputs out(cmd);
 //   double* hull_x = out.row(m);
-//   if (!out) return cmd.malloc_error();
-//   ...
+//   if (!out) return out.failure();   // refused for want of stack, or a failed allocation
+//   ...                               // work arrays and the engine only after the outputs
 //   out.push();
+//
+// Every numeric output is made through real, row or matrix, which first check that it fits the
+// host's free stack: a refusal is reported at once, as the host's stack reports a record it cannot
+// hold ("Sorry, No more Stack free"), and what was needed is kept for vortane_stack_needed.
 #pragma once
 
 #include <array>
