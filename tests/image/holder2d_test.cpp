@@ -203,6 +203,27 @@ double slope(const std::vector<double>& x, const std::vector<double>& y) {
   return sxy / sxx;
 }
 
+// Each capacity's window bounds the resolutions it reaches: on a 7 x 7 image the square windows
+// of radius 3 still cover the centre pixel, the half windows only up to radius 2.
+TEST_F(Holder2d, EachCapacitysWindowBoundsItsResolutions) {
+  std::vector<double> v(49);
+  for (std::size_t k = 0; k < v.size(); ++k) v[k] = static_cast<double>((k + 1) * 7 % 11 + 1);
+  const Value image = Value::matrix(7, 7, v);
+  auto nonzero = [&](const char* cap, double C) {
+    auto r = call("holder2d", {image, Value::string(cap), Value::scalar(C)}, 1);
+    EXPECT_TRUE(r.ok()) << cap << ": " << error_of(r);
+    int count = 0;
+    if (r.ok())
+      for (double x : r.outputs[0].re) count += x != 0.0;
+    return count;
+  };
+  for (const char* square : {"sum", "min"}) EXPECT_EQ(nonzero(square, 3), 1) << square;
+  for (const char* halves : {"frontmax", "frontmin", "diffh", "diffmax"}) {
+    EXPECT_EQ(nonzero(halves, 3), 0) << halves;
+    EXPECT_EQ(nonzero(halves, 2), 1) << halves;
+  }
+}
+
 TEST_F(Holder2d, ConstantImageGivesZeroForEveryCapacity) {
   const Value flat = image_of(7, 9, [](int, int) { return 3.0; });
   for (const char* cap : {"sum", "var", "min", "max", "contrast", "rho", "pow", "frontmax", "diffmin"}) {
