@@ -187,7 +187,7 @@ Matrix* Outputs::matrix(int rows, int cols, bool is_complex) noexcept {
     return nullptr;
   }
   if (!fits(rows, cols, is_complex)) return nullptr;
-  return add(MatrixCreate(rows, cols, is_complex ? "complex" : "real"));
+  return keep(MatrixCreate(rows, cols, is_complex ? "complex" : "real"));
 }
 
 double* Outputs::real(int rows, int cols) noexcept {
@@ -205,6 +205,16 @@ double* Outputs::row(std::size_t n) noexcept {
 }
 
 Matrix* Outputs::add(Matrix* record) noexcept {
+  // A numeric record made by the caller passes the same stack check as those made here.
+  if (record != nullptr && MatrixIsNumeric(record) &&
+      !fits(MatrixGetHeight(record), MatrixGetWidth(record), !MatrixIsReal(record))) {
+    MatrixFree(record);
+    return nullptr;
+  }
+  return keep(record);
+}
+
+Matrix* Outputs::keep(Matrix* record) noexcept {
   if (record == nullptr || count_ == kCapacity) {
     MatrixFree(record);
     ok_ = false;

@@ -163,7 +163,8 @@ class Outputs {
   // it could not be made (its parts: MatrixGetPr, MatrixGetPi).
   Matrix* matrix(int rows, int cols, bool is_complex) noexcept;
   // A record created by the caller (a string); null marks a failed creation. Numeric outputs go
-  // through real, row or complex, which check that they fit the host's stack before making them.
+  // through real, row or matrix, which check that they fit the host's stack before making them;
+  // a numeric record given here passes the same check, once it is made.
   Matrix* add(Matrix* record) noexcept;
 
   explicit operator bool() const noexcept { return ok_; }
@@ -189,6 +190,8 @@ class Outputs {
   // of it. Reports the refusal once, as the host's stack reports a record it cannot hold, and
   // records what was needed for vortane_stack_needed.
   bool fits(double rows, double cols, bool is_complex) noexcept;
+  // Keeps a record already checked (or not numeric) as the next output.
+  Matrix* keep(Matrix* record) noexcept;
   // The bytes the outputs asked so far and one more of this size take together.
   double with(double rows, double cols, bool is_complex) const noexcept;
   void refuse(double needed) noexcept;
