@@ -5,6 +5,7 @@
 
 #include "bridge/entry.hpp"
 #include "image_internal.hpp"
+#include "support/progress.hpp"
 #include "support/work_array.hpp"
 #include "vortane/commands.h"
 #include "vortane/gif.h"
@@ -122,6 +123,10 @@ VORTANE_API int VRT_readgif(void) {
   if (h == nullptr) return 0;  // the error has been raised
   readgif(&h);
   if (h == nullptr) return 0;
+  if (vortane::progress::stopped()) {
+    fermgif(&h);
+    return cmd.failf("%s: interrupted\n", cmd.name());
+  }
 
   Outputs out(cmd);
   double* image = out.real(h->height, h->width);
