@@ -9,10 +9,18 @@
 #include "blocks.hpp"
 #include "sarnel/host.hpp"
 
+// The stack's address range is larger than the reach of the small code model's PC-relative
+// addressing: it goes to the large uninitialised section, after everything else.
+#if defined(__x86_64__)
+#define SARNEL_LARGE_DATA __attribute__((section(".lbss")))
+#else
+#define SARNEL_LARGE_DATA
+#endif
+
 extern "C" {
 SARNEL_API std::int32_t com_[sarnel::detail::kComWords];
 SARNEL_API std::int32_t vstk_[sarnel::detail::kVstkWords];
-SARNEL_API std::int64_t stack_[sarnel::detail::kStackCapacity];
+SARNEL_API SARNEL_LARGE_DATA std::int64_t stack_[sarnel::detail::kStackCapacity];
 }
 
 namespace sarnel {
