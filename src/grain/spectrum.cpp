@@ -507,6 +507,8 @@ VORTANE_API int MFAG_kcfge(short J, const double* eta, int N, const double* x, c
     if (adapt) {
       if (!MFAG_adaptation(N, exponents, Na, a, eps_out + block, rule)) return diag::error("MFAG_adaptation");
       precisions = eps_out + block;
+      // The adaptation sorts the scale's exponents: about half of its work.
+      if (!vortane::progress::report((j + 0.5) / J)) return 0;
     }
     if (!MFAG_kcpe(eta[j], N, x, exponents, K, Na, precisions, a, pc + block)) return diag::error("MFAG_kcpe");
     if (!MFAG_norm(norm, eta[j], Na, precisions, pc + block, fg + block)) return diag::error("MFAG_norm");
