@@ -9,19 +9,29 @@
 #include "blocks.hpp"
 #include "sarnel/host.hpp"
 
-// The stack's address range is larger than the reach of the small code model's PC-relative
-// addressing: it goes to the large uninitialised section, after everything else.
-#if defined(__x86_64__)
-#define SARNEL_LARGE_DATA __attribute__((section(".lbss")))
-#else
-#define SARNEL_LARGE_DATA
-#endif
-
 extern "C" {
 SARNEL_API std::int32_t com_[sarnel::detail::kComWords];
 SARNEL_API std::int32_t vstk_[sarnel::detail::kVstkWords];
-SARNEL_API SARNEL_LARGE_DATA std::int64_t stack_[sarnel::detail::kStackCapacity];
 }
+
+// The stack block, stack_ (declared in host_abi.h): an address range larger than the reach of
+// the small code model's PC-relative addressing, so it goes to the large uninitialised section,
+// after everything else, and takes no room in the file. It is defined in assembly because
+// compilers differ on the section type of a named section (one would write 2 GiB of zeros).
+#if defined(__x86_64__)
+#define SARNEL_STACK_SECTION ".lbss"
+#else
+#define SARNEL_STACK_SECTION ".bss"
+#endif
+static_assert(sarnel::detail::kStackCapacity == (std::size_t{1} << 28), "the assembly below sizes the block");
+asm(".pushsection " SARNEL_STACK_SECTION ",\"aw\",@nobits\n"
+    ".globl stack_\n"
+    ".type stack_, @object\n"
+    ".p2align 12\n"
+    "stack_:\n"
+    ".zero 2147483648\n"
+    ".size stack_, 2147483648\n"
+    ".popsection\n");
 
 namespace sarnel {
 
