@@ -1,7 +1,8 @@
 // Ctrl-C during a long library command: the command stops at once and fails as interrupted; a
-// script then ends with status 130, a session keeps its variables and goes on. With the error
-// stream not a terminal no progress bar is drawn.
+// script then ends with status 130, a session keeps its variables and goes on. The progress bar
+// is drawn on a terminal only, and erased when the command ends.
 #include <signal.h>
+#include <sys/select.h>
 
 #include "program.hpp"
 
@@ -83,6 +84,53 @@ TEST(InterruptCommand, ASessionKeepsItsVariablesAndGoesOn) {
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
   EXPECT_EQ(read_file(c.dir / "out"), "7\n");
   EXPECT_NE(read_file(c.dir / "err").find("mcfg1d: interrupted\n"), std::string::npos) << read_file(c.dir / "err");
+}
+
+TEST(InterruptCommand, OnATerminalTheBarIsDrawnAndErased) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave = ptsname(master);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_addopen(&fa, fd, slave.c_str(), O_RDWR, 0);
+  posix_spawn_file_actions_addclose(&fa, master);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  std::string program = SARNEL_PROGRAM_PATH, flag = "-e", text = kLong;
+  char* argv[] = {program.data(), flag.data(), text.data(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &fa, &attr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&fa);
+  posix_spawnattr_destroy(&attr);
+  std::string seen;
+  auto wait_for = [&](const std::string& until) {
+    for (int waited = 0; waited < 60000 && seen.find(until) == std::string::npos; waited += 20) {
+      char buf[4096];
+      fd_set set;
+      FD_ZERO(&set);
+      FD_SET(master, &set);
+      timeval tv{0, 20000};
+      if (select(master + 1, &set, nullptr, nullptr, &tv) > 0) {
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) return;
+        seen.append(buf, static_cast<std::size_t>(n));
+      }
+    }
+  };
+  wait_for("mcfg1d [");
+  kill(pid, SIGINT);
+  wait_for("mcfg1d: interrupted");
+  int st = 0;
+  waitpid(pid, &st, 0);
+  close(master);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 130) << st;
+  const auto bar = seen.rfind("mcfg1d [");
+  const auto erased = seen.find("\r\033[K", bar == std::string::npos ? 0 : bar);
+  ASSERT_NE(bar, std::string::npos) << seen;
+  EXPECT_LT(erased, seen.find("mcfg1d: interrupted")) << seen;
 }
 
 }  // namespace
