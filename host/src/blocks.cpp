@@ -14,23 +14,24 @@ SARNEL_API std::int32_t com_[sarnel::detail::kComWords];
 SARNEL_API std::int32_t vstk_[sarnel::detail::kVstkWords];
 }
 
-// The stack block, stack_ (declared in host_abi.h): an address range larger than the reach of
-// the small code model's PC-relative addressing, so it goes to the large uninitialised section,
-// after everything else, and takes no room in the file. It is defined in assembly because
-// compilers differ on the section type of a named section (one would write 2 GiB of zeros).
+// The stack block, stack_ (declared in host_abi.h): an address range so large that data placed
+// after it could fall out of the reach of PC-relative addressing, so it goes to the large
+// uninitialised section, after everything else, and takes no room in the file. It is defined in
+// assembly because compilers differ on the section type of a named section (one would write the
+// whole range out as zeros).
 #if defined(__x86_64__)
 #define SARNEL_STACK_SECTION ".lbss"
 #else
 #define SARNEL_STACK_SECTION ".bss"
 #endif
-static_assert(sarnel::detail::kStackCapacity == (std::size_t{1} << 28), "the assembly below sizes the block");
+static_assert(sarnel::detail::kStackCapacity == (std::size_t{1} << 27), "the assembly below sizes the block");
 asm(".pushsection " SARNEL_STACK_SECTION ",\"aw\",@nobits\n"
     ".globl stack_\n"
     ".type stack_, @object\n"
     ".p2align 12\n"
     "stack_:\n"
-    ".zero 2147483648\n"
-    ".size stack_, 2147483648\n"
+    ".zero 1073741824\n"
+    ".size stack_, 1073741824\n"
     ".popsection\n");
 
 namespace sarnel {

@@ -101,9 +101,10 @@ SARNEL_API void set_progress(Progress* progress);
 class SARNEL_API Host {
  public:
   static constexpr std::size_t kDefaultStackWords = std::size_t{1} << 22;  // 32 MiB
-  // The address range reserved for the stack (2 GiB): pages take memory only once touched, so
-  // a stack may grow up to it at no cost.
-  static constexpr std::size_t kMaxStackWords = std::size_t{1} << 28;
+  // The address range reserved for the stack (1 GiB): pages take memory only once touched, so
+  // a stack may grow up to it at no cost. (The range counts against a virtual-memory limit,
+  // ulimit -v, as soon as the host is loaded: a larger one would keep it from loading there.)
+  static constexpr std::size_t kMaxStackWords = std::size_t{1} << 27;
   static constexpr int kMaxVariables = 4096;
 
   // library: path of libvortane.so to load (RTLD_LOCAL, as a host loads a toolbox);
