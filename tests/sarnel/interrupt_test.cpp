@@ -86,11 +86,18 @@ TEST(InterruptCommand, ASessionKeepsItsVariablesAndGoesOn) {
   EXPECT_NE(read_file(c.dir / "err").find("mcfg1d: interrupted\n"), std::string::npos) << read_file(c.dir / "err");
 }
 
-TEST(InterruptCommand, OnATerminalTheBarIsDrawnAndErased) {
+// The program on a pseudo-terminal, running kLong with these options until Ctrl-C's signal,
+// sent once `shown` has appeared (or, for an empty text, a while after kLong started); what
+// it showed there, and its status.
+struct TerminalRun {
+  std::string seen;
+  int status = -1;
+};
+
+TerminalRun run_on_terminal(std::vector<std::string> options, const std::string& shown) {
+  TerminalRun r;
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return r;
   const std::string slave = ptsname(master);
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
@@ -99,15 +106,19 @@ TEST(InterruptCommand, OnATerminalTheBarIsDrawnAndErased) {
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-  std::string program = SARNEL_PROGRAM_PATH, flag = "-e", text = kLong;
-  char* argv[] = {program.data(), flag.data(), text.data(), nullptr};
+  std::vector<std::string> args{SARNEL_PROGRAM_PATH};
+  args.insert(args.end(), options.begin(), options.end());
+  args.insert(args.end(), {"-e", kLong});
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &fa, &attr, argv, environ), 0);
+  const bool started = posix_spawn(&pid, argv[0], &fa, &attr, argv.data(), environ) == 0;
   posix_spawn_file_actions_destroy(&fa);
   posix_spawnattr_destroy(&attr);
-  std::string seen;
+  if (!started) return r;
   auto wait_for = [&](const std::string& until) {
-    for (int waited = 0; waited < 60000 && seen.find(until) == std::string::npos; waited += 20) {
+    for (int waited = 0; waited < 60000 && r.seen.find(until) == std::string::npos; waited += 20) {
       char buf[4096];
       fd_set set;
       FD_ZERO(&set);
@@ -116,21 +127,36 @@ TEST(InterruptCommand, OnATerminalTheBarIsDrawnAndErased) {
       if (select(master + 1, &set, nullptr, nullptr, &tv) > 0) {
         const ssize_t n = read(master, buf, sizeof buf);
         if (n <= 0) return;
-        seen.append(buf, static_cast<std::size_t>(n));
+        r.seen.append(buf, static_cast<std::size_t>(n));
       }
     }
   };
-  wait_for("mcfg1d [");
+  if (!shown.empty()) {
+    wait_for(shown);
+  } else {
+    wait_for("started");
+    usleep(800000);  // beyond the bar's half second
+  }
   kill(pid, SIGINT);
   wait_for("mcfg1d: interrupted");
   int st = 0;
   waitpid(pid, &st, 0);
   close(master);
-  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 130) << st;
-  const auto bar = seen.rfind("mcfg1d [");
-  const auto erased = seen.find("\r\033[K", bar == std::string::npos ? 0 : bar);
-  ASSERT_NE(bar, std::string::npos) << seen;
-  EXPECT_LT(erased, seen.find("mcfg1d: interrupted")) << seen;
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+TEST(InterruptCommand, OnATerminalTheBarIsDrawnAndErasedUnlessQuiet) {
+  const TerminalRun shown = run_on_terminal({}, "mcfg1d [");
+  EXPECT_EQ(shown.status, 130);
+  const auto bar = shown.seen.rfind("mcfg1d [");
+  ASSERT_NE(bar, std::string::npos) << shown.seen;
+  EXPECT_LT(shown.seen.find("\r\033[K", bar), shown.seen.find("mcfg1d: interrupted")) << shown.seen;
+
+  const TerminalRun quiet = run_on_terminal({"--quiet"}, "");
+  EXPECT_EQ(quiet.status, 130);
+  EXPECT_NE(quiet.seen.find("mcfg1d: interrupted"), std::string::npos) << quiet.seen;
+  EXPECT_EQ(quiet.seen.find("mcfg1d ["), std::string::npos) << quiet.seen;
 }
 
 }  // namespace
