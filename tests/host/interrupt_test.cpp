@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "forced_clock.hpp"
 #include "host_fixture.hpp"
 #include "vortane/gif.h"
 #include "vortane/runtime.h"
@@ -142,14 +141,17 @@ TEST_F(Interrupt, AStopAtTheFirstReportFailsTheCommandAndPushesNothing) {
 }
 
 TEST_F(Interrupt, ReportsRiseToOneAndLeaveTheResultsAsTheyWere) {
-  vortane::testing::ForcedClock clock(1700000000);
   for (const Case& c : cases()) {
     const auto in = c.inputs();
+    // The random commands draw the same stream in both calls.
+    vortane_seed(7);
     auto plain = host().call(c.command, in, c.nout);
     ASSERT_TRUE(plain.ok()) << c.command << ": " << error_of(plain);
     Seen seen;
     vortane_set_progress_handler(record, &seen);
+    vortane_seed(7);
     auto watched = host().call(c.command, in, c.nout);
+    vortane_seed_from_clock();
     vortane_set_progress_handler(nullptr, nullptr);
     ASSERT_TRUE(watched.ok()) << c.command << ": " << error_of(watched);
     EXPECT_EQ(watched.outputs, plain.outputs) << c.command;

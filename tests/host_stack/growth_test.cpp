@@ -3,10 +3,12 @@
 // refusal comes back with the host's hint. The program has a small host of its own.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <string>
 #include <vector>
 
 #include "sarnel/host.hpp"
+#include "vortane/runtime.h"
 
 namespace {
 
@@ -63,6 +65,25 @@ TEST_F(Growth, OutputsNotAskedForAndLargeInputsMakeRoomToo) {
   auto r = host().call("mcfg1d", {Value::row(mu), Value::row({1, 8, 2})}, 2);
   ASSERT_TRUE(r.ok()) << r.errors[0];
   EXPECT_EQ(r.outputs[1].rows, 2);
+}
+
+TEST_F(Growth, ARefusedRandomCommandDrewNothing) {
+  // With a fixed seed the draws of a call follow those of the calls before it: the call that
+  // was refused and made again must give what one call on a stack large enough gives.
+  // 2^n cells: more words than the stack has now (earlier tests may have grown it).
+  const std::size_t before = host().stack_words();
+  const int n = static_cast<int>(std::bit_width(before));
+  const std::vector<Value> in = {Value::string("unifmeas"), Value::scalar(n), Value::scalar(0.2)};
+  host().grow_up_to(std::size_t{1} << (n + 2));
+  vortane_seed(11);
+  auto grown = host().call("sbinom", in, 1);
+  ASSERT_TRUE(grown.ok()) << grown.errors[0];
+  ASSERT_GT(host().stack_words(), before) << "the call was not refused first";
+  vortane_seed(11);
+  auto direct = host().call("sbinom", in, 1);
+  vortane_seed_from_clock();
+  ASSERT_TRUE(direct.ok()) << direct.errors[0];
+  EXPECT_EQ(grown.outputs, direct.outputs);
 }
 
 TEST_F(Growth, BeyondTheLimitTheRefusalKeepsItsHint) {
