@@ -2,7 +2,6 @@
 // script then ends with status 130, a session keeps its variables and goes on. The progress bar
 // is drawn on a terminal only, and erased when the command ends.
 #include <signal.h>
-#include <sys/select.h>
 
 #include "program.hpp"
 
@@ -96,53 +95,20 @@ struct TerminalRun {
 
 TerminalRun run_on_terminal(std::vector<std::string> options, const std::string& shown) {
   TerminalRun r;
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return r;
-  const std::string slave = ptsname(master);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_addopen(&fa, fd, slave.c_str(), O_RDWR, 0);
-  posix_spawn_file_actions_addclose(&fa, master);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-  std::vector<std::string> args{SARNEL_PROGRAM_PATH};
-  args.insert(args.end(), options.begin(), options.end());
-  args.insert(args.end(), {"-e", kLong});
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const bool started = posix_spawn(&pid, argv[0], &fa, &attr, argv.data(), environ) == 0;
-  posix_spawn_file_actions_destroy(&fa);
-  posix_spawnattr_destroy(&attr);
-  if (!started) return r;
-  auto wait_for = [&](const std::string& until) {
-    for (int waited = 0; waited < 60000 && r.seen.find(until) == std::string::npos; waited += 20) {
-      char buf[4096];
-      fd_set set;
-      FD_ZERO(&set);
-      FD_SET(master, &set);
-      timeval tv{0, 20000};
-      if (select(master + 1, &set, nullptr, nullptr, &tv) > 0) {
-        const ssize_t n = read(master, buf, sizeof buf);
-        if (n <= 0) return;
-        r.seen.append(buf, static_cast<std::size_t>(n));
-      }
-    }
-  };
+  options.insert(options.end(), {"-e", kLong});
+  sarnel_test::TerminalChild child(options);
+  if (!child.started()) return r;
   if (!shown.empty()) {
-    wait_for(shown);
+    child.wait_for(shown);
   } else {
-    wait_for("started");
+    child.wait_for("started");
     usleep(800000);  // beyond the bar's half second
   }
-  kill(pid, SIGINT);
-  wait_for("mcfg1d: interrupted");
-  int st = 0;
-  waitpid(pid, &st, 0);
-  close(master);
+  kill(child.pid(), SIGINT);
+  child.wait_for("mcfg1d: interrupted");
+  const int st = child.wait();
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  r.seen = child.seen();
   return r;
 }
 
