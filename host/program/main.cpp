@@ -18,24 +18,41 @@
 #include <vector>
 
 #include "lang/lang.hpp"
+#include "progress_bar.hpp"
 
 namespace {
 
 using sarnel::lang::Interpreter;
 using sarnel::lang::Status;
+using sarnel::program::ProgressBar;
+
+// The exit status of a text that Ctrl-C stopped.
+constexpr int kInterruptedStatus = 130;
 
 int finish(Status s, const Interpreter& in) {
   if (s == Status::Exit) return in.exit_code();
+  if (s != Status::Ok && ProgressBar::stop_requested()) return kInterruptedStatus;
   return s == Status::Ok ? 0 : 1;
 }
 
 // Set by Ctrl-C; at the prompt it abandons the line being typed.
 volatile sig_atomic_t g_sigint = 0;
 
-// Ctrl-C stops the running statement; the session goes on at the prompt.
+// Ctrl-C stops the running statement, and the library command it runs at its next progress
+// report; a session goes on at the prompt.
 void on_interrupt(int) {
   g_sigint = 1;
+  ProgressBar::request_stop();
   sarnel::lang::interrupt();
+}
+
+// A script or -e text: Ctrl-C stops it (status 130) instead of killing the process mid-command.
+void catch_interrupt_for_text() {
+  struct sigaction sa {};
+  sa.sa_handler = on_interrupt;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &sa, nullptr);
 }
 
 #ifdef SARNEL_HAVE_LIBEDIT
@@ -152,7 +169,9 @@ int interactive(Interpreter& in, bool terminal) {
     // A short text is parsed after each line anyway (the parser has the last word on whether
     // it is complete); a long one only once the gauge finds it closed.
     if (gauge.open() && line_number - first_line >= 50) continue;
+    ProgressBar::clear_stop();
     const Status s = in.run(pending, "<input>", true, first_line);
+    g_sigint = 0;
     if (s == Status::Incomplete) continue;
     pending.clear();
     gauge.reset();
@@ -181,7 +200,7 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 1 << 30);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   std::string library, code, script;
-  bool have_code = false, force_interactive = false, help = false;
+  bool have_code = false, force_interactive = false, help = false, quiet = false;
   std::vector<std::string> args;
   int k = 1;
   for (; k < argc; ++k) {
@@ -192,6 +211,10 @@ int main(int argc, char** argv) {
     }
     if (a == "-i") {
       force_interactive = true;
+      continue;
+    }
+    if (a == "--quiet") {
+      quiet = true;
       continue;
     }
     if (a == "--lib" || a == "-e") {
@@ -217,6 +240,9 @@ int main(int argc, char** argv) {
   }
   for (; k < argc; ++k) args.emplace_back(argv[k]);
 
+  // Long commands show a bar on the terminal and stop on Ctrl-C.
+  ProgressBar bar(!quiet && isatty(STDERR_FILENO));
+  sarnel::set_progress(&bar);
   Interpreter in(library);
   if (help) {
     // The commands' states as the library gives them.
@@ -224,7 +250,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   in.set_args(args);
-  if (have_code) return finish(in.run(code, "<-e>"), in);
+  if (have_code) {
+    catch_interrupt_for_text();
+    return finish(in.run(code, "<-e>"), in);
+  }
   if (!script.empty() && script != "-") {
     std::ifstream f(script, std::ios::binary);
     if (!f) {
@@ -233,6 +262,7 @@ int main(int argc, char** argv) {
     }
     std::stringstream text;
     text << f.rdbuf();
+    catch_interrupt_for_text();
     return finish(in.run(text.str(), script), in);
   }
   if (force_interactive || isatty(STDIN_FILENO)) {
@@ -241,5 +271,6 @@ int main(int argc, char** argv) {
   }
   std::stringstream text;
   text << std::cin.rdbuf();
+  catch_interrupt_for_text();
   return finish(in.run(text.str(), "<stdin>"), in);
 }

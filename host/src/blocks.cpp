@@ -12,8 +12,27 @@
 extern "C" {
 SARNEL_API std::int32_t com_[sarnel::detail::kComWords];
 SARNEL_API std::int32_t vstk_[sarnel::detail::kVstkWords];
-SARNEL_API std::int64_t stack_[sarnel::detail::kStackCapacity];
 }
+
+// The stack block, stack_ (declared in host_abi.h): an address range so large that data placed
+// after it could fall out of the reach of PC-relative addressing, so it goes to the large
+// uninitialised section, after everything else, and takes no room in the file. It is defined in
+// assembly because compilers differ on the section type of a named section (one would write the
+// whole range out as zeros).
+#if defined(__x86_64__)
+#define SARNEL_STACK_SECTION ".lbss"
+#else
+#define SARNEL_STACK_SECTION ".bss"
+#endif
+static_assert(sarnel::detail::kStackCapacity == (std::size_t{1} << 27), "the assembly below sizes the block");
+asm(".pushsection " SARNEL_STACK_SECTION ",\"aw\",@nobits\n"
+    ".globl stack_\n"
+    ".type stack_, @object\n"
+    ".p2align 12\n"
+    "stack_:\n"
+    ".zero 1073741824\n"
+    ".size stack_, 1073741824\n"
+    ".popsection\n");
 
 namespace sarnel {
 

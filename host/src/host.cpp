@@ -1,8 +1,13 @@
 // The stand-in host's call path: place the inputs as the topmost variables, set the call block,
 // call the library's dispatcher, read the outputs back and pop them.
 #include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -43,6 +48,26 @@ const Value& canary() {
 
 bool g_alive = false;
 
+// The progress of the process's calls, and the library's setter of its handler (while a host
+// has it loaded).
+Progress* g_progress = nullptr;
+using ProgressSetter = void (*)(int (*)(void*, double), void*);
+ProgressSetter g_set_handler = nullptr;
+
+int progress_handler(void*, double fraction) { return g_progress != nullptr && !g_progress->report(fraction) ? 1 : 0; }
+
+void install_progress() {
+  if (g_set_handler != nullptr) g_set_handler(g_progress != nullptr ? progress_handler : nullptr, nullptr);
+}
+
+// The words of stack_ from `from` to `to` (0-based) rounded inwards to whole huge pages.
+void advise_stack(std::size_t from, std::size_t to, int advice) {
+  constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
+  const auto lo = (reinterpret_cast<std::uintptr_t>(stack_ + from) + kHuge - 1) & ~(kHuge - 1);
+  const auto hi = reinterpret_cast<std::uintptr_t>(stack_ + to) & ~(kHuge - 1);
+  if (hi > lo) madvise(reinterpret_cast<void*>(lo), hi - lo, advice);
+}
+
 // The library a host loads when none is named: beside libsarnel (an installed prefix), one
 // folder up (the build tree), then by its soname on the loader's search path.
 void* load_default_library(std::string& tried) {
@@ -64,8 +89,10 @@ void* load_default_library(std::string& tried) {
 
 struct Host::Impl {
   std::size_t stack_words = 0;
+  std::size_t grow_limit = 0;  // growth on demand up to this many words (0: none)
   void* library = nullptr;
   void (*interf)() = nullptr;
+  double (*stack_needed)() = nullptr;
   std::vector<Value> held;
   std::int32_t held_end = 1;  // first word above the held variables
 
@@ -96,6 +123,25 @@ struct Host::Impl {
     vstk_[VORTANE_VSTK_TOP] = held_count();
     var_addr(held_count() + 1) = held_end;
   }
+
+  // Places the permanent area at the top of a stack of `words` usable words.
+  void place_permanent(std::size_t words) {
+    stack_words = words;
+    const std::size_t permanent = record_size(canary()) / 8;
+    var_addr(bottom_var() + 1) = static_cast<std::int32_t>(words + 1);
+    var_addr(bottom_var()) = static_cast<std::int32_t>(words + 1 - permanent);
+    put(canary(), var_addr(bottom_var()), static_cast<std::int64_t>(words) + 1);
+  }
+
+  // The stack size that gives `needed` free bytes from word `first` on, or 0 when growth may
+  // not give them; at least doubling, so that growing jobs grow the stack seldom.
+  std::size_t grown_size(std::int64_t first, double needed) const {
+    const std::size_t permanent = record_size(canary()) / 8;
+    // free bytes from a are (bottom - a) 8 - 8, bottom being words + 1 - permanent.
+    const double words = static_cast<double>(first) + std::ceil(needed / 8.0) + static_cast<double>(permanent);
+    if (!(words <= static_cast<double>(grow_limit))) return 0;
+    return std::min(grow_limit, std::max(static_cast<std::size_t>(words), 2 * stack_words));
+  }
 };
 
 Host::Host(std::size_t stack_words, std::string library) : impl_(std::make_unique<Impl>()) {
@@ -113,20 +159,50 @@ Host::Host(std::size_t stack_words, std::string library) : impl_(std::make_uniqu
   if (impl_->library == nullptr) throw std::runtime_error("sarnel: cannot load " + failure);
   impl_->interf = reinterpret_cast<void (*)()>(dlsym(impl_->library, "vortane_interf_"));
   if (impl_->interf == nullptr) throw std::runtime_error("sarnel: the library has no vortane_interf_");
-  impl_->stack_words = stack_words;
+  impl_->stack_needed = reinterpret_cast<double (*)()>(dlsym(impl_->library, "vortane_stack_needed"));
+  g_set_handler = reinterpret_cast<ProgressSetter>(dlsym(impl_->library, "vortane_set_progress_handler"));
+  install_progress();
 
   std::memset(com_, 0, sizeof(std::int32_t) * detail::kComWords);
   vstk_[VORTANE_VSTK_BOTTOM] = impl_->bottom_var();
-  var_addr(impl_->bottom_var() + 1) = static_cast<std::int32_t>(stack_words + 1);
-  var_addr(impl_->bottom_var()) = static_cast<std::int32_t>(stack_words + 1 - permanent);
-  impl_->put(canary(), var_addr(impl_->bottom_var()), static_cast<std::int64_t>(stack_words) + 1);
+  impl_->place_permanent(stack_words);
   impl_->reset_top();
+  use_huge_pages(true);
   take_console();
   take_errors();
   g_alive = true;
 }
 
-Host::~Host() { g_alive = false; }  // the library stays loaded, as a toolbox does
+Host::~Host() {
+  // The library stays loaded, as a toolbox does, but no longer reports to this process's host.
+  if (g_set_handler != nullptr) g_set_handler(nullptr, nullptr);
+  g_set_handler = nullptr;
+  g_alive = false;
+}
+
+void set_progress(Progress* progress) {
+  g_progress = progress;
+  install_progress();
+}
+
+std::size_t Host::stack_words() const { return impl_->stack_words; }
+
+bool Host::reserve(std::size_t words) {
+  if (words <= impl_->stack_words) return true;
+  if (words > kMaxStackWords) return false;
+  impl_->place_permanent(words);
+  return true;
+}
+
+void Host::grow_up_to(std::size_t limit) { impl_->grow_limit = std::min(limit, kMaxStackWords); }
+
+void Host::use_huge_pages(bool on) { advise_stack(0, detail::kStackCapacity, on ? MADV_HUGEPAGE : MADV_NOHUGEPAGE); }
+
+void Host::release_free_pages() {
+  advise_stack(static_cast<std::size_t>(impl_->held_end), detail::kStackCapacity, MADV_DONTNEED);
+  // The permanent area lies in the released range when the stack is small: write it again.
+  impl_->place_permanent(impl_->stack_words);
+}
 
 void Host::hold(const Value& v) {
   if (impl_->held_count() + 1 >= kMaxVariables / 2) throw std::runtime_error("sarnel: too many variables");
@@ -200,30 +276,66 @@ Result Host::call_refs(int number, const std::vector<const Value*>& inputs, int 
   const int first = h.held_count() + 1;
   const int nin = static_cast<int>(inputs.size());
   if (first + nin + (nout > 0 ? nout : 0) + 1 >= h.bottom_var()) throw std::runtime_error("sarnel: too many variables");
-  // One free word between consecutive inputs: an output pushed in place of input j ends exactly
-  // where varAddr[j + 1] says, while an input left in place ends one word short of it, so the
-  // host can tell the outputs that were pushed from leftovers.
-  std::int32_t at = h.held_end;
-  for (int k = 0; k < nin; ++k) {
-    if (k > 0) ++at;
-    var_addr(first + k) = at;
-    at = h.put(*inputs[static_cast<std::size_t>(k)], at, var_addr(h.bottom_var()));
+  // Inputs that do not fit make room first when the stack may grow.
+  if (h.grow_limit != 0) {
+    double bytes = 0;
+    for (const Value* v : inputs) bytes += static_cast<double>(record_size(*v)) + 8.0;
+    const std::int64_t free_bytes = (std::int64_t{var_addr(h.bottom_var())} - h.held_end) * 8 - 8;
+    if (bytes > static_cast<double>(free_bytes))
+      if (const std::size_t words = h.grown_size(h.held_end, bytes); words > h.stack_words) h.place_permanent(words);
   }
-  vstk_[VORTANE_VSTK_TOP] = first + nin - 1;
-  var_addr(first + nin) = at;
-  for (int j = nin + 1; j <= nout; ++j) var_addr(first + j) = 0;  // no variable there yet
-  com_[VORTANE_COM_COMMAND] = number;
-  com_[VORTANE_COM_OUTCOUNT] = nout;
-  com_[VORTANE_COM_INCOUNT] = nin;
 
+  if (g_progress != nullptr) g_progress->begin(command_name(number) ? command_name(number) : "");
+  struct EndProgress {
+    ~EndProgress() {
+      if (g_progress != nullptr) g_progress->end();
+    }
+  } end_progress;
   Result r;
-  r.top_before = vstk_[VORTANE_VSTK_TOP];
-  take_console();
-  take_errors();
-  h.interf();
-  r.top_after = vstk_[VORTANE_VSTK_TOP];
-  r.errors = take_errors();
-  r.console = take_console();
+  for (int attempt = 0;; ++attempt) {
+    // One free word between consecutive inputs: an output pushed in place of input j ends
+    // exactly where varAddr[j + 1] says, while an input left in place ends one word short of
+    // it, so the host can tell the outputs that were pushed from leftovers.
+    std::int32_t at = h.held_end;
+    for (int k = 0; k < nin; ++k) {
+      if (k > 0) ++at;
+      var_addr(first + k) = at;
+      at = h.put(*inputs[static_cast<std::size_t>(k)], at, var_addr(h.bottom_var()));
+    }
+    vstk_[VORTANE_VSTK_TOP] = first + nin - 1;
+    var_addr(first + nin) = at;
+    for (int j = nin + 1; j <= nout; ++j) var_addr(first + j) = 0;  // no variable there yet
+    com_[VORTANE_COM_COMMAND] = number;
+    com_[VORTANE_COM_OUTCOUNT] = nout;
+    com_[VORTANE_COM_INCOUNT] = nin;
+
+    r = Result{};
+    r.top_before = vstk_[VORTANE_VSTK_TOP];
+    take_console();
+    take_errors();
+    h.interf();
+    r.top_after = vstk_[VORTANE_VSTK_TOP];
+    r.errors = take_errors();
+    r.console = take_console();
+    const double needed = !r.errors.empty() && h.stack_needed != nullptr ? h.stack_needed() : 0.0;
+    if (!(needed > 0)) break;
+    // Refused for want of stack before computing: grow and call again, or say what it needed.
+    const std::size_t words = h.grow_limit != 0 ? h.grown_size(h.held_end, needed) : 0;
+    if (words > h.stack_words && attempt < 8) {
+      h.place_permanent(words);
+      continue;
+    }
+    const long long free_bytes = (std::int64_t{var_addr(h.bottom_var())} - h.held_end) * 8 - 8;
+    char hint[256];
+    if (h.grow_limit != 0)
+      std::snprintf(hint, sizeof hint, "needed %.0f bytes; %lld are free and the host's stack grows to at most %zu bytes",
+                    needed, free_bytes, h.grow_limit * 8);
+    else
+      std::snprintf(hint, sizeof hint, "needed %.0f bytes; %lld are free (Host::reserve or Host::grow_up_to give more)",
+                    needed, free_bytes);
+    r.hint = hint;
+    break;
+  }
   if (r.errors.empty()) {
     for (int j = 0; j < nout; ++j) {
       try {

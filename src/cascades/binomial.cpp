@@ -22,6 +22,7 @@
 
 #include "cascades/cells.hpp"
 #include "support/diagnostics.hpp"
+#include "support/progress.hpp"
 #include "support/work_array.hpp"
 #include "toolkit/random.hpp"
 #include "vortane/random.h"
@@ -63,18 +64,27 @@ double spectrum_at(double w, double alpha) {
 
 // The splitting steps of the recursive, shuffled and perturbed cascades. Each split hands
 // (first, half, mass times the left fraction) and (first + half, half, mass times the right
-// fraction) to the next level, left first.
-void split_fixed(double* mu, int first, int cells, double mass, double p0) {
+// fraction) to the next level, left first. Progress is reported once per block of kBlock cells
+// (of the total cells), and a stop leaves the rest unsplit.
+constexpr int kBlock = 1 << 14;
+
+bool go_on(int first, int cells, int total) {
+  return cells != kBlock || vortane::progress::report(static_cast<double>(first) / total);
+}
+
+void split_fixed(double* mu, int first, int cells, int total, double mass, double p0) {
+  if (!go_on(first, cells, total)) return;
   if (cells < 2) {
     mu[first] = mass;
     return;
   }
   const int half = cells / 2;
-  split_fixed(mu, first, half, mass * p0, p0);
-  split_fixed(mu, first + half, half, mass * (1.0 - p0), p0);
+  split_fixed(mu, first, half, total, mass * p0, p0);
+  split_fixed(mu, first + half, half, total, mass * (1.0 - p0), p0);
 }
 
-void split_shuffled(double* mu, int first, int cells, double mass, double p0) {
+void split_shuffled(double* mu, int first, int cells, int total, double mass, double p0) {
+  if (!go_on(first, cells, total)) return;
   if (cells < 2) {
     mu[first] = mass;
     return;
@@ -82,19 +92,20 @@ void split_shuffled(double* mu, int first, int cells, double mass, double p0) {
   double pair[2] = {p0, 1.0 - p0};
   vortane::random::shuffle(2, pair);
   const int half = cells / 2;
-  split_shuffled(mu, first, half, mass * pair[0], p0);
-  split_shuffled(mu, first + half, half, mass * pair[1], p0);
+  split_shuffled(mu, first, half, total, mass * pair[0], p0);
+  split_shuffled(mu, first + half, half, total, mass * pair[1], p0);
 }
 
-void split_perturbed(double* mu, int first, int cells, double mass, double p0, double eps) {
+void split_perturbed(double* mu, int first, int cells, int total, double mass, double p0, double eps) {
+  if (!go_on(first, cells, total)) return;
   if (cells < 2) {
     mu[first] = mass;
     return;
   }
   const double u = MFAM_uniform(p0 - eps, p0 + eps);
   const int half = cells / 2;
-  split_perturbed(mu, first, half, mass * u, p0, eps);
-  split_perturbed(mu, first + half, half, mass * (1.0 - u), p0, eps);
+  split_perturbed(mu, first, half, total, mass * u, p0, eps);
+  split_perturbed(mu, first + half, half, total, mass * (1.0 - u), p0, eps);
 }
 
 // The one-bits among the n low bits of k (k halved n times).
@@ -116,6 +127,8 @@ VORTANE_API int MFAS_bm1d(short n, double p0, double* mu) {
   if (cells == 0 || !strictly_inside(p0) || mu == nullptr) return diag::arguments_error("MFAS_bm1d");
   mu[0] = 1.0;
   for (int i = 1; i <= n; ++i) {
+    // Level i writes 2^i cells: the levels before it wrote about as many.
+    if (!vortane::progress::report(std::ldexp(1.0, i - 1 - n))) return 0;
     const int h = 1 << (i - 1);
     for (int j = 2 * h - 1; j >= h; --j) mu[j] = (1.0 - p0) * mu[j - h];
     for (int j = h - 1; j >= 0; --j) mu[j] = p0 * mu[j];
@@ -126,16 +139,16 @@ VORTANE_API int MFAS_bm1d(short n, double p0, double* mu) {
 VORTANE_API int MFAS_recursive_bm1d(short n, double p0, double* mu) {
   const int cells = cells_of(n);
   if (cells == 0 || !strictly_inside(p0) || mu == nullptr) return diag::arguments_error("MFAS_recursive_bm1d");
-  split_fixed(mu, 0, cells, 1.0, p0);
-  return 1;
+  split_fixed(mu, 0, cells, cells, 1.0, p0);
+  return vortane::progress::stopped() ? 0 : 1;
 }
 
 VORTANE_API int MFAS_sbm1d(short n, double p0, double* mu) {
   const int cells = cells_of(n);
   if (cells == 0 || !strictly_inside(p0) || mu == nullptr) return diag::arguments_error("MFAS_sbm1d");
   vortane::random::reseed_from_clock();
-  split_shuffled(mu, 0, cells, 1.0, p0);
-  return 1;
+  split_shuffled(mu, 0, cells, cells, 1.0, p0);
+  return vortane::progress::stopped() ? 0 : 1;
 }
 
 VORTANE_API int MFAS_rbm1d(short n, double p0, double eps, double* mu) {
@@ -143,8 +156,8 @@ VORTANE_API int MFAS_rbm1d(short n, double p0, double eps, double* mu) {
   if (cells == 0 || !inside(p0) || !(eps >= 0.0) || mu == nullptr) return diag::arguments_error("MFAS_rbm1d");
   if (p0 == 0.0) eps = 1.0;
   vortane::random::reseed_from_clock();
-  split_perturbed(mu, 0, cells, 1.0, p0, eps);
-  return 1;
+  split_perturbed(mu, 0, cells, cells, 1.0, p0, eps);
+  return vortane::progress::stopped() ? 0 : 1;
 }
 
 VORTANE_API int MFAS_sumbm1d(short n, double p0, double q0, double* mu) {

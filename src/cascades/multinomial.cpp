@@ -25,6 +25,7 @@
 #include "cascades/cells.hpp"
 #include "cascades/splitting.hpp"
 #include "support/diagnostics.hpp"
+#include "support/progress.hpp"
 #include "support/work_array.hpp"
 #include "toolkit/random.hpp"
 #include "vortane/hull.h"
@@ -105,6 +106,8 @@ VORTANE_API int MFAS_mm1d(short n, short b, const double* w, double* mu) {
   mu[0] = 1.0;
   std::int64_t e = 1;  // b^(i-1)
   for (int i = 1; i <= n; ++i) {
+    // Level i writes b^i cells, b times the cells of all the levels before it.
+    if (!vortane::progress::report(std::pow(static_cast<double>(b), i - 1 - n))) return 0;
     std::int64_t j = e * b - 1;
     for (int k = b - 1; k >= 0; --k)
       for (; j >= e * k; --j) mu[j] = w[k] * mu[j - e * k];
@@ -119,8 +122,7 @@ VORTANE_API int MFAS_recursive_mm1d(short n, short b, const double* w, double* m
   FixedWeights rule{w};
   double unused = 0.0;
   Splitter<FixedWeights> splitter(mu, b, 1, 1, rule, &unused, 0);
-  splitter.run(n, g.cx, 1);
-  return 1;
+  return splitter.run(n, g.cx, 1) ? 1 : 0;
 }
 
 VORTANE_API int MFAS_smm1d(short n, short b, const double* w, double* mu) {
@@ -203,6 +205,7 @@ VORTANE_API int MFAS_mm2d(short n, short bx, short by, const double* w, double* 
   mu[0] = 1.0;
   std::int64_t t = 1, v = 1;  // bx^(i-1), by^(i-1)
   for (int i = 1; i <= n; ++i) {
+    if (!vortane::progress::report(std::pow(static_cast<double>(bx) * by, i - 1 - n))) return 0;
     std::int64_t j = t * bx - 1;
     for (int k = bx - 1; k >= 0; --k) {
       for (; j >= t * k; --j) {
@@ -225,8 +228,7 @@ VORTANE_API int MFAS_recursive_mm2d(short n, short bx, short by, const double* w
   FixedWeights rule{w};
   double unused = 0.0;
   Splitter<FixedWeights> splitter(mu, bx, by, g.cy, rule, &unused, 0);
-  splitter.run(n, g.cx, g.cy);
-  return 1;
+  return splitter.run(n, g.cx, g.cy) ? 1 : 0;
 }
 
 VORTANE_API int MFAS_smm2d(short n, short bx, short by, const double* w, double* mu) {

@@ -20,6 +20,7 @@
 
 #include "support/search_start.hpp"
 #include "support/diagnostics.hpp"
+#include "support/progress.hpp"
 #include "support/missing.hpp"
 #include "support/work_array.hpp"
 #include "vortane/exponents.h"
@@ -171,6 +172,7 @@ VORTANE_API int MFAG_fch1d(int N, double* x, const double* f, short J, double S_
   WorkArray<double> dX(osc == 2 ? n : 0);
   if (!q || !dX) return diag::malloc_error();
   for (short j = 0; j < J; ++j) {
+    if (!vortane::progress::report(static_cast<double>(j) / J)) return 0;
     double* block = alpha + static_cast<std::size_t>(j) * n;
     switch (osc) {
       case 0:

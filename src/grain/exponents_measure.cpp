@@ -26,6 +26,7 @@
 
 #include "grain/contents.hpp"
 #include "support/diagnostics.hpp"
+#include "support/progress.hpp"
 #include "support/missing.hpp"
 #include "vortane/contents.h"
 #include "vortane/exponents.h"
@@ -157,6 +158,7 @@ VORTANE_API int MFAG_mch1d(int N, const double* I_n, const double* mu, int prog,
   }
 
   for (short j = 0; j < J; ++j) {
+    if (!vortane::progress::report(static_cast<double>(j) / J)) return 0;
     double* block = alpha + static_cast<std::size_t>(j) * m;
     double* at = x != nullptr ? x + static_cast<std::size_t>(j) * m : nullptr;
     const double e = eta[j];

@@ -29,6 +29,7 @@
 #include "grain/spectrum_internal.hpp"
 #include "support/search_start.hpp"
 #include "support/diagnostics.hpp"
+#include "support/progress.hpp"
 #include "support/keywords.hpp"
 #include "support/missing.hpp"
 #include "support/work_array.hpp"
@@ -272,6 +273,7 @@ VORTANE_API int MFAG_cfg(short J, const double* eta, int N, const double* x, con
     return diag::arguments_error("MFAG_cfg");
   if (!vortane::grain::exponent_grid(N, J, alpha, Na, a)) return diag::error("MFAG_hoelder");
   for (int j = 0; j < J; ++j) {
+    if (!vortane::progress::report(static_cast<double>(j) / J)) return 0;
     const std::size_t block = static_cast<std::size_t>(j) * static_cast<std::size_t>(Na);
     if (!MFAG_cp(eta[j], N, x, alpha + static_cast<std::size_t>(j) * static_cast<std::size_t>(N), Na, a, pc + block))
       return diag::error("MFAG_cp");
@@ -501,12 +503,15 @@ VORTANE_API int MFAG_kcfge(short J, const double* eta, int N, const double* x, c
   if (!vortane::grain::exponent_grid(N, J, alpha, Na, a)) return diag::error("MFAG_hoelder");
   const bool adapt = MFAM_iszeros(Na, eps) != 0;
   for (int j = 0; j < J; ++j) {
+    if (!vortane::progress::report(static_cast<double>(j) / J)) return 0;
     const std::size_t block = static_cast<std::size_t>(j) * static_cast<std::size_t>(Na);
     const double* exponents = alpha + static_cast<std::size_t>(j) * static_cast<std::size_t>(N);
     const double* precisions = eps;
     if (adapt) {
       if (!MFAG_adaptation(N, exponents, Na, a, eps_out + block, rule)) return diag::error("MFAG_adaptation");
       precisions = eps_out + block;
+      // The adaptation sorts the scale's exponents: about half of its work.
+      if (!vortane::progress::report((j + 0.5) / J)) return 0;
     }
     if (!MFAG_kcpe(eta[j], N, x, exponents, K, Na, precisions, a, pc + block)) return diag::error("MFAG_kcpe");
     if (!MFAG_norm(norm, eta[j], Na, precisions, pc + block, fg + block)) return diag::error("MFAG_norm");

@@ -80,7 +80,11 @@ VORTANE_API int MFAG_fcfg(int N, double* x, const double* f, int prog, int osc, 
                           short J, double* eta, double* alpha, int norm, short Na, double* a, double* pc, double* fg) {
   if (!function_chain_arguments(N, f, p, S_min, S_max, J, eta, alpha, Na, a, pc, fg))
     return diag::arguments_error("MFAG_fcfg");
-  if (!MFAG_fch1d(N, x, f, J, S_min, S_max, prog, osc, p, alpha, eta)) return diag::error("MFAG_fch1d");
+  {
+    vortane::grain::ExponentPhase phase;
+    if (!MFAG_fch1d(N, x, f, J, S_min, S_max, prog, osc, p, alpha, eta)) return diag::error("MFAG_fch1d");
+  }
+  vortane::grain::EstimatorPhase phase;
   if (!MFAG_cfg(J, eta, N, x, alpha, norm, Na, a, pc, fg)) return diag::error("MFAG_cfg");
   return 1;
 }
@@ -91,7 +95,11 @@ VORTANE_API int MFAG_fkcfge(int N, double* x, const double* f, int prog, int osc
   if (!function_chain_arguments(N, f, p, S_min, S_max, J, eta, alpha, Na, a, pc, fg) || eps == nullptr ||
       eps_out == nullptr)
     return diag::arguments_error("MFAG_fkcfge");
-  if (!MFAG_fch1d(N, x, f, J, S_min, S_max, prog, osc, p, alpha, eta)) return diag::error("MFAG_fch1d");
+  {
+    vortane::grain::ExponentPhase phase;
+    if (!MFAG_fch1d(N, x, f, J, S_min, S_max, prog, osc, p, alpha, eta)) return diag::error("MFAG_fch1d");
+  }
+  vortane::grain::EstimatorPhase phase;
   if (!MFAG_kcfge(J, eta, N, x, alpha, rule, kernel, norm, Na, eps, a, pc, fg, eps_out))
     return diag::error("MFAG_kcfge");
   return 1;

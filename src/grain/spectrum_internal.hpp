@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "support/progress.hpp"
 #include "toolkit/kernel_codes.hpp"
 #include "vortane/density.h"
 #include "vortane/exponents.h"
@@ -18,6 +19,17 @@ using vortane::kernel_of;
 inline bool exponent_grid(int N, short J, const double* alpha, int Na, double* a) noexcept {
   return MFAG_hoelder(N, J, alpha, Na, a) != 0 && std::isfinite(a[0]) && std::isfinite(a[Na - 1]);
 }
+
+// A chain's exponents take this share of its progress, the estimator the rest.
+inline constexpr double kExponentShare = 0.25;
+
+// The progress phase of a chain's exponent step and of its estimator step.
+struct ExponentPhase : progress::Phase {
+  ExponentPhase() noexcept : progress::Phase(0.0, kExponentShare) {}
+};
+struct EstimatorPhase : progress::Phase {
+  EstimatorPhase() noexcept : progress::Phase(kExponentShare, 1.0) {}
+};
 
 // The largest dyadic resolution whose number of cells, 2^n, is an int.
 inline constexpr int kMaxResolution = 30;

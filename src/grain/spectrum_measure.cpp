@@ -104,7 +104,11 @@ VORTANE_API int MFAG_mcfg(int N, const double* I_n, const double* mu, int prog, 
   if (!measure_chain_arguments(N, mu, J, S_min, S_max, M) || alpha == nullptr || Na <= 0 || a == nullptr ||
       pc == nullptr || fg == nullptr)
     return diag::arguments_error("MFAG_mcfg");
-  if (!MFAG_mch1d(N, I_n, mu, prog, ball, J, S_min, S_max, M, eta, x, alpha)) return diag::error("MFAG_mch1d");
+  {
+    vortane::grain::ExponentPhase phase;
+    if (!MFAG_mch1d(N, I_n, mu, prog, ball, J, S_min, S_max, M, eta, x, alpha)) return diag::error("MFAG_mch1d");
+  }
+  vortane::grain::EstimatorPhase phase;
   if (!MFAG_cfg(J, eta, M, x, alpha, norm, Na, a, pc, fg)) return diag::error("MFAG_cfg");
   return 1;
 }
@@ -115,7 +119,11 @@ VORTANE_API int MFAG_mkcfge(int N, const double* I_n, const double* mu, int ball
   if (!measure_chain_arguments(N, mu, J, S_min, S_max, M) || eta == nullptr || alpha == nullptr || Na <= 0 ||
       eps == nullptr || a == nullptr || pc == nullptr || fg == nullptr || eps_out == nullptr)
     return diag::arguments_error("MFAG_mkcfge");
-  if (!MFAG_mch1d(N, I_n, mu, prog, ball, J, S_min, S_max, M, eta, x, alpha)) return diag::error("MFAG_mch1d");
+  {
+    vortane::grain::ExponentPhase phase;
+    if (!MFAG_mch1d(N, I_n, mu, prog, ball, J, S_min, S_max, M, eta, x, alpha)) return diag::error("MFAG_mch1d");
+  }
+  vortane::grain::EstimatorPhase phase;
   if (!MFAG_kcfge(J, eta, M, x, alpha, rule, kernel, norm, Na, eps, a, pc, fg, eps_out))
     return diag::error("MFAG_kcfge");
   return 1;

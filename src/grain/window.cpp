@@ -22,6 +22,7 @@
 
 #include "grain/spectrum_internal.hpp"
 #include "support/diagnostics.hpp"
+#include "support/progress.hpp"
 #include "support/work_array.hpp"
 #include "vortane/exponents.h"
 #include "vortane/spectra.h"
@@ -123,6 +124,7 @@ VORTANE_API int MFAG_vpc_eta_epsilon_y(int M, double dx, const double* alpha, do
   WorkArray<Window> windows = windows_of(M, dx, alpha, eta);
   if (!windows) return diag::malloc_error();
   for (int i = 0; i < Na; ++i) {
+    if (!vortane::progress::report(static_cast<double>(i) / Na)) return 0;
     double sum = 0.0;
     for (int j = 0; j < M; ++j) sum += dx * window_weight(windows[j], alpha[j], a[i], eps) / (2.0 * eps);
     pc[i] = sum;
@@ -136,10 +138,14 @@ VORTANE_API int MFAG_vkcpe(int M, double dx, const double* alpha, double eta, MF
     return diag::arguments_error("MFAG_vkcpe");
   WorkArray<Window> windows = windows_of(M, dx, alpha, eta);
   if (!windows) return diag::malloc_error();
+  // Each window weight integrates the kernel over 100 points: a grid value is long work at
+  // large M, so progress is reported every few thousand windows.
   for (int i = 0; i < Na; ++i) {
     double sum = 0.0;
-    for (int j = 0; j < M; ++j)
+    for (int j = 0; j < M; ++j) {
+      if (j % 4096 == 0 && !vortane::progress::report((i + static_cast<double>(j) / M) / Na)) return 0;
       sum += dx * (1.0 / (2.0 * eps)) * kernel_weight(windows[j], alpha[j], a[i], eps, K);
+    }
     pc[i] = sum;
   }
   return 1;

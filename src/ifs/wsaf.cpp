@@ -21,6 +21,7 @@
 #include <cstdlib>
 
 #include "support/diagnostics.hpp"
+#include "support/progress.hpp"
 #include "vortane/ifs.h"
 #include "vortane/wsaf.h"
 
@@ -253,6 +254,8 @@ VORTANE_API void lambdais(const wsaf_node* node, const double* Ci, int m, double
 VORTANE_API int decoup_arbre(wsaf_node* node, int m, int D, double eps, double* Ci, const double* S, double lo,
                              double hi, double* L0, double* L1, int* nseg, double* marks, double* list, int* nlist,
                              int* changed) {
+  // The segments found so far out of the cells at most: a rough fraction, never going back.
+  if (!vortane::progress::report(static_cast<double>(*nseg) / std::ldexp(1.0, m - D))) return 0;
   if (non_vide(node)) {
     if (!lambdai_compute(node, m, D, Ci, S, lo, hi, L0, L1)) return 0;
     double e0 = 0, e1 = 0;

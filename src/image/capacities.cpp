@@ -26,6 +26,7 @@
 #include "image_internal.hpp"
 #include "support/diagnostics.hpp"
 #include "support/keywords.hpp"
+#include "support/progress.hpp"
 #include "vortane/image.h"
 
 namespace {
@@ -71,6 +72,7 @@ int square(const Call& a, Value value) {
   double* w = g_window.data;
   const int j = a.j;
   for (int r = j; r <= a.height - 1 - j; ++r) {
+    if (!vortane::progress::report(static_cast<double>(r) / a.height)) return 0;
     for (int c = j; c <= a.width - 1 - j; ++c) {
       copy_block(a.image, a.width, r - j, c - j, static_cast<int>(side), static_cast<int>(side), w);
       a.out[static_cast<std::size_t>(r) * a.width + c] = value(w, K);
@@ -101,6 +103,7 @@ int halves(const Call& a, Value value) {
     return mean(w, K);
   };
   for (int r = s; r <= a.height - 1 - s; ++r) {
+    if (!vortane::progress::report(static_cast<double>(r) / a.height)) return 0;
     for (int c = s; c <= a.width - 1 - s; ++c) {
       const double top = half(r - s, c - s, s, 2 * s);
       const double bottom = half(r, c - s, s, 2 * s);

@@ -29,6 +29,7 @@
 #include "gif_internal.hpp"
 #include "support/allocation.hpp"
 #include "support/diagnostics.hpp"
+#include "support/progress.hpp"
 #include "vortane/gif.h"
 
 namespace {
@@ -283,7 +284,17 @@ VORTANE_API int LZWDecode(gif_handle** handle) {
   int previous = -1;
   std::int64_t previous_pos = 0;  // where the previous code's string was written
 
+  // Progress is reported every kReportPixels pixels decoded; a stop releases the buffer.
+  constexpr std::int64_t kReportPixels = std::int64_t{1} << 20;
+  std::int64_t report_at = 0;
   while (pos < size) {
+    if (pos >= report_at) {
+      if (!vortane::progress::report(static_cast<double>(pos) / static_cast<double>(size))) {
+        std::free(out);
+        return 0;
+      }
+      report_at = pos + kReportPixels;
+    }
     int code;
     if (!in.next(width, mask, code)) break;
     if (code == clear) {

@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "image_internal.hpp"
+#include "support/progress.hpp"
 #include "support/work_array.hpp"
 #include "vortane/image.h"
 
@@ -66,10 +67,18 @@ bool holder_exponents(const double* image, const double* reference, int width, i
   if (!caps || !refs || !y || !z) return false;
   if (InitWin(C, 1, 1) == nullptr) return false;  // (2C + 1)^2 >= 2 (C + 1)^2 for C >= 1
 
-  for (int j = 0; j <= C; ++j) capacity(code, image, caps.data() + static_cast<std::size_t>(j) * n, width, height, C, j);
+  // Progress: one part per capacity map (twice as many with a reference); a stop ends here.
+  const int maps = (reference != nullptr ? 2 : 1) * (C + 1);
+  for (int j = 0; j <= C; ++j) {
+    progress::Phase part(static_cast<double>(j) / maps, static_cast<double>(j + 1) / maps);
+    capacity(code, image, caps.data() + static_cast<std::size_t>(j) * n, width, height, C, j);
+  }
   if (reference != nullptr)
-    for (int j = 0; j <= C; ++j)
+    for (int j = 0; j <= C; ++j) {
+      progress::Phase part(static_cast<double>(C + 1 + j) / maps, static_cast<double>(C + 2 + j) / maps);
       capacity(ref_code, reference, refs.data() + static_cast<std::size_t>(j) * n, width, height, C, j);
+    }
+  if (progress::stopped()) return false;
 
   const double* cap0 = caps.data();
   const double* capC = caps.data() + static_cast<std::size_t>(C) * n;

@@ -6,6 +6,7 @@
 #include "bridge/entry.hpp"
 #include "image/gif_internal.hpp"
 #include "image_internal.hpp"
+#include "support/progress.hpp"
 #include "support/work_array.hpp"
 #include "vortane/commands.h"
 #include "vortane/gif.h"
@@ -132,6 +133,10 @@ VORTANE_API int VRT_readgif(void) {
   if (h == nullptr) return 0;  // the error has been raised
   readgif(&h);
   if (h == nullptr) return 0;
+  if (vortane::progress::stopped()) {
+    fermgif(&h);
+    return cmd.failf("%s: interrupted\n", cmd.name());
+  }
   double* image = MatrixGetPr(out.record(0));
   double* colours = MatrixGetPr(out.record(1));
   // Host matrices are column-major: element (i, j) of the image is pixel j of row i. The rows

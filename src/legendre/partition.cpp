@@ -32,6 +32,7 @@
 #include "grain/contents.hpp"
 #include "legendre/bounds.hpp"
 #include "support/diagnostics.hpp"
+#include "support/progress.hpp"
 #include "support/work_array.hpp"
 #include "vortane/contents.h"
 #include "vortane/grids.h"
@@ -143,6 +144,7 @@ int squares_partition(int Nx, int Ny, const double* mu, int J, const double* cou
   WorkArray<double> column(static_cast<std::size_t>(Ny));
   if (!squares || !rows || !column) return diag::malloc_error();
   for (int i = 0; i < J; ++i) {
+    if (!vortane::progress::report(static_cast<double>(i) / J)) return 0;
     const int n = static_cast<int>(counts[i]);
     square_contents(Nx, Ny, mu, n, squares.data(), rows.data(), column.data());
     for (int j = 0; j < Q; ++j) Z[static_cast<long>(Q) * i + j] = power_sum(n * n, squares.data(), q[j]);
@@ -171,6 +173,7 @@ VORTANE_API int MFAL_mdZSq1d(int N, const double* mu, short J, const double* siz
   WorkArray<double> contents(static_cast<std::size_t>(most));
   if (!contents) return diag::malloc_error();
   for (int i = 0; i < J; ++i) {
+    if (!vortane::progress::report(static_cast<double>(i) / J)) return 0;
     const int s = box_size(sizes[i], N);
     int boxes = 0;
     for (int start = 0; start < N; start += s) {
@@ -196,6 +199,7 @@ VORTANE_API int MFAL_mdZPq1d(int N, const double* mu, short J, const double* cou
   WorkArray<double> contents(static_cast<std::size_t>(most));
   if (!contents) return diag::malloc_error();
   for (int i = 0; i < J; ++i) {
+    if (!vortane::progress::report(static_cast<double>(i) / J)) return 0;
     const int n = interval_count(counts[i], N);
     interval_contents(N, mu, n, contents.data());
     for (int j = 0; j < Q; ++j) Z[Q * i + j] = power_sum(n, contents.data(), q[j]);
@@ -228,6 +232,7 @@ VORTANE_API int MFAL_mdZSq2d(int Nx, int Ny, const double* mu, int J, const doub
   for (int i = 0; i < J; ++i) {
     const int s = box_size(sizes[i], Nx > Ny ? Nx : Ny);
     for (int j = 0; j < Q; ++j) {
+      if (!vortane::progress::report(static_cast<double>(i * Q + j) / (static_cast<double>(J) * Q))) return 0;
       Powers power(q[j]);
       double z = 0.0;
       for (int y0 = 0; y0 < Ny; y0 += s) {

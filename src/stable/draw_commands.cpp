@@ -38,7 +38,8 @@ VORTANE_API int VRT_sim_stable(void) {
   double* steps = out.real(n, 1);
   if (!out) return cmd.malloc_error();
   vortane::random::reseed_from_clock();
-  vortane::stable::draw_motion(alpha, beta, mu, gamma, n, steps, path);
+  if (!vortane::stable::draw_motion(alpha, beta, mu, gamma, n, steps, path))
+    return cmd.failf("%s: interrupted\n", cmd.name());
   out.push();
   return 1;
 }

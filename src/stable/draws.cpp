@@ -19,6 +19,7 @@
 
 #include <cmath>
 
+#include "support/progress.hpp"
 #include "support/work_array.hpp"
 #include "vortane/random.h"
 #include "vortane/stable.h"
@@ -96,7 +97,9 @@ double combine(const Law& l, const UFactors& u, double wf) {
 
 namespace vortane::stable {
 
-void draw_motion(double alpha, double beta, double mu, double gamma, int n, double* steps, double* path) noexcept {
+bool draw_motion(double alpha, double beta, double mu, double gamma, int n, double* steps, double* path) noexcept {
+  // The draws go by blocks of samples, with a progress report before each.
+  constexpr int kBlock = 1 << 16;
   path[0] = 0;
   const Law law(alpha, beta);
   WorkArray<UFactors> ut;
@@ -110,20 +113,29 @@ void draw_motion(double alpha, double beta, double mu, double gamma, int n, doub
       ut[d] = u_factors(law, uniform_of(d / 32767.0));
       wt[d] = w_factor(law, expo_of(d / 32767.0));
     }
-    for (int i = 1; i <= n; ++i) {
-      const int du = static_cast<int>(vortane_lrand48());
-      const int dw = static_cast<int>(vortane_lrand48());
-      const double x = gamma * combine(law, ut[du], wt[dw]) + mu;
+    for (int first = 1; first <= n; first += kBlock) {
+      if (!vortane::progress::report(static_cast<double>(first - 1) / n)) return false;
+      const int last = n - first < kBlock ? n : first + kBlock - 1;
+      for (int i = first; i <= last; ++i) {
+        const int du = static_cast<int>(vortane_lrand48());
+        const int dw = static_cast<int>(vortane_lrand48());
+        const double x = gamma * combine(law, ut[du], wt[dw]) + mu;
+        steps[i - 1] = x;
+        path[i] = path[i - 1] + x;
+      }
+    }
+    return true;
+  }
+  for (int first = 1; first <= n; first += kBlock) {
+    if (!vortane::progress::report(static_cast<double>(first - 1) / n)) return false;
+    const int last = n - first < kBlock ? n : first + kBlock - 1;
+    for (int i = first; i <= last; ++i) {
+      const double x = gamma * stable_s(alpha, beta) + mu;
       steps[i - 1] = x;
       path[i] = path[i - 1] + x;
     }
-    return;
   }
-  for (int i = 1; i <= n; ++i) {
-    const double x = gamma * stable_s(alpha, beta) + mu;
-    steps[i - 1] = x;
-    path[i] = path[i - 1] + x;
-  }
+  return true;
 }
 
 }  // namespace vortane::stable

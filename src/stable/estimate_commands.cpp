@@ -82,6 +82,8 @@ VORTANE_API int VRT_Koutrouvelis(void) {
       return cmd.fail("Koutrouvelis : The second regression is singular (alpha is exactly 1)\n");
     case st::KoutrouvelisFault::memory:
       return cmd.malloc_error();
+    case st::KoutrouvelisFault::stopped:
+      return cmd.failf("%s: interrupted\n", cmd.name());
     case st::KoutrouvelisFault::none:
       break;
   }

@@ -20,6 +20,7 @@
 #include "stable/mcculloch.hpp"
 #include "stable/tables.hpp"
 #include "support/diagnostics.hpp"
+#include "support/progress.hpp"
 #include "support/work_array.hpp"
 #include "vortane/stable.h"
 
@@ -89,6 +90,7 @@ KoutrouvelisFault koutrouvelis(const double* sample, int n, KoutrouvelisEstimate
   const int L = points(kKouL, alpha_l, n_clamped);
   double suu = 0, sww = 0, suw = 0, sug = 0, swg = 0;
   for (int l = 1; l <= L; ++l) {
+    if (!vortane::progress::report(static_cast<double>(l - 1) / L)) return KoutrouvelisFault::stopped;
     const double u = l * kPiGrid / 50;
     const stable_complex phi = stable_phiemp(u, x.data(), n);
     const double g = std::atan(phi.im / phi.re);

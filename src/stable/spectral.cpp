@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "support/diagnostics.hpp"
+#include "support/progress.hpp"
 #include "support/work_array.hpp"
 #include "vortane/stable.h"
 
@@ -106,6 +107,7 @@ VORTANE_API double stable_cov(double* x1, double* x2, int n, double* R, int k, d
   double sum = 0;
   double next = stable_dspect(x1, x2, n, 0.0, R, k, alpha);
   for (int i = 0; i <= 100; ++i) {
+    if (!vortane::progress::report(i / 101.0)) return NAN;
     const double theta = 2 * kPiAngles * i / 101;
     const double here = next;
     next = stable_dspect(x1, x2, n, 2 * kPiAngles * (i + 1) / 101, R, k, alpha);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "bridge/entry.hpp"
+#include "support/progress.hpp"
 #include "stable/mcculloch.hpp"
 #include "stable/sample_input.hpp"
 #include "stable/spectral.hpp"
@@ -93,6 +94,7 @@ VORTANE_API int VRT_stable_sm(void) {
   double* gamma = out.real(100, 1);
   if (!out) return cmd.malloc_error();
   for (int j = 0; j < 100; ++j) {
+    if (!vortane::progress::report(j / 100.0)) return cmd.failf("%s: interrupted\n", cmd.name());
     theta[j] = 2 * st::kPiAngles * j / 100;
     gamma[j] = stable_mspect(p.x1.data(), p.x2.data(), p.n, theta[j], p.R.data(), p.k);
   }
@@ -112,6 +114,7 @@ VORTANE_API int VRT_stable_cov(void) {
   double* cov = out.real(1, 1);
   if (!out) return cmd.malloc_error();
   *cov = stable_cov(p.x1.data(), p.x2.data(), p.n, p.R.data(), p.k, p.alpha);
+  if (vortane::progress::stopped()) return cmd.failf("%s: interrupted\n", cmd.name());
   out.push();
   return 1;
 }

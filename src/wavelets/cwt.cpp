@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "support/diagnostics.hpp"
+#include "support/progress.hpp"
 #include "support/work_array.hpp"
 #include "vortane/cwt.h"
 #include "vortane/wavelets.h"
@@ -118,12 +119,14 @@ VORTANE_API int CWT1D_WT(const double* x, int N, double* re, double* im, const o
   if (!ext) return vortane::diag::malloc_error();
   const std::size_t n = static_cast<std::size_t>(N);
   bool ok = true;
+  // Progress runs over the real scales, then the imaginary ones.
+  const double passes = im != nullptr ? 2.0 : 1.0;
   walk_scales(smin, smax, Nscales, [&](int i, double a) {
-    ok = ok && one_scale(x, N, re + static_cast<std::size_t>(i) * n, wavelet, filter, a, wavelet->reel, ext.data());
+    ok = ok && vortane::progress::report(i / (passes * Nscales)) && one_scale(x, N, re + static_cast<std::size_t>(i) * n, wavelet, filter, a, wavelet->reel, ext.data());
   });
   if (im != nullptr)
     walk_scales(smin, smax, Nscales, [&](int i, double a) {
-      ok = ok && one_scale(x, N, im + static_cast<std::size_t>(i) * n, wavelet, filter, a, wavelet->imag, ext.data());
+      ok = ok && vortane::progress::report((Nscales + i) / (passes * Nscales)) && one_scale(x, N, im + static_cast<std::size_t>(i) * n, wavelet, filter, a, wavelet->imag, ext.data());
     });
   return ok ? 1 : 0;
 }

@@ -21,7 +21,10 @@
 #include <algorithm>
 #include <climits>
 
+#include <cmath>
+
 #include "support/diagnostics.hpp"
+#include "support/progress.hpp"
 #include "support/work_array.hpp"
 #include "wavelets/filtering.hpp"
 #include "wavelets/sizes.hpp"
@@ -123,6 +126,8 @@ VORTANE_API int WT2D(noeudWT2D* tree, const double* x, double* c, double* work, 
   const double* current = x;
   int rows = H, cols = W;
   for (int l = 0; l < J; ++l) {
+    // Level l works on a quarter of the values of level l - 1.
+    if (!vortane::progress::report(1.0 - std::ldexp(1.0, -2 * l))) return 0;
     noeudWT2D& node = tree[l];
     double* approx = l + 1 < J ? q : node.approx;
     {
@@ -161,6 +166,7 @@ VORTANE_API int WT2DInverse(const noeudWT2D* tree, double* out, double* work, co
   synthesis_phases(*h, hp, gp);
   const double* approx = tree[J - 1].approx;
   for (int l = J; l >= 1; --l) {
+    if (!vortane::progress::report(std::ldexp(1.0, -2 * l))) return 0;
     const noeudWT2D& node = tree[l - 1];
     const long a = node.hauteur, b = node.largeur;
     const long M = l > 1 ? tree[l - 2].hauteur : H;       // lines of the finer level

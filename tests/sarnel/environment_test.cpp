@@ -141,52 +141,11 @@ TEST(Interactive, InterruptStopsTheStatementNotTheSession) {
 // On a terminal: the arrow keys recall and edit earlier lines, Ctrl-C at the prompt throws the
 // line being typed away, and the history is kept for the next session.
 TEST(Interactive, LineEditingAndHistoryOnATerminal) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const std::string slave = ptsname(master);
   const auto home = scratch("home");
-  std::vector<std::string> env{"HOME=" + home.string(), "TERM=xterm", "PATH=/usr/bin:/bin"};
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_addopen(&fa, fd, slave.c_str(), O_RDWR, 0);
-  posix_spawn_file_actions_addclose(&fa, master);
-  // A session of its own, whose controlling terminal the pseudo-terminal becomes (so that
-  // Ctrl-C typed there is a signal to the program).
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-  std::string program = SARNEL_PROGRAM_PATH;
-  char* argv[] = {program.data(), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &fa, &attr, argv, envp.data()), 0);
-  posix_spawn_file_actions_destroy(&fa);
-  posix_spawnattr_destroy(&attr);
-  std::string seen;
-  // Reads what the program shows until `until` has appeared `times` times (at most 10 s).
-  auto wait_for = [&](const std::string& until, std::size_t times) {
-    auto count = [&] {
-      std::size_t n = 0;
-      for (std::size_t at = seen.find(until); at != std::string::npos; at = seen.find(until, at + 1)) ++n;
-      return n;
-    };
-    for (int waited = 0; waited < 10000 && count() < times; waited += 20) {
-      char buf[4096];
-      fd_set set;
-      FD_ZERO(&set);
-      FD_SET(master, &set);
-      timeval tv{0, 20000};
-      if (select(master + 1, &set, nullptr, nullptr, &tv) > 0) {
-        const ssize_t n = read(master, buf, sizeof buf);
-        if (n <= 0) return;
-        seen.append(buf, static_cast<std::size_t>(n));
-      }
-    }
-  };
+  sarnel_test::TerminalChild child({}, {"HOME=" + home.string(), "TERM=xterm", "PATH=/usr/bin:/bin"});
+  ASSERT_TRUE(child.started());
+  const int master = child.master();
+  auto wait_for = [&](const std::string& until, std::size_t times) { child.wait_for(until, times); };
   // Keys go in once the line editor has the terminal (out of line-by-line mode), as a typist's
   // would: typed before that, the terminal itself would take them.
   auto type = [&](const std::string& keys) {
@@ -215,9 +174,8 @@ TEST(Interactive, LineEditingAndHistoryOnATerminal) {
   wait_for("sarnel> ", 7);
   type("exit\r");
   wait_for("\n\n", 1);
-  int st = 0;
-  waitpid(pid, &st, 0);
-  close(master);
+  const int st = child.wait();
+  const std::string& seen = child.seen();
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
   EXPECT_NE(seen.find("<42>"), std::string::npos) << seen;
   EXPECT_NE(seen.find("<7>"), std::string::npos) << seen;

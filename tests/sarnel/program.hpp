@@ -3,6 +3,8 @@
 #pragma once
 
 #include <fcntl.h>
+#include <stdlib.h>
+#include <sys/select.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,5 +114,79 @@ inline Run run_shell(const std::string& command) {
   std::filesystem::remove_all(dir);
   return r;
 }
+
+// The program on a pseudo-terminal of its own (its standard streams, and its controlling
+// terminal in a session of its own, so that Ctrl-C typed there is a signal to it).
+class TerminalChild {
+ public:
+  // env: the environment (empty: this process's).
+  TerminalChild(const std::vector<std::string>& args, std::vector<std::string> env = {}) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    const std::string slave = ptsname(master_);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_addopen(&fa, fd, slave.c_str(), O_RDWR, 0);
+    posix_spawn_file_actions_addclose(&fa, master_);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    std::vector<std::string> all{SARNEL_PROGRAM_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], &fa, &attr, argv.data(), env.empty() ? environ : envp.data()) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&fa);
+    posix_spawnattr_destroy(&attr);
+  }
+  ~TerminalChild() {
+    if (master_ >= 0) close(master_);
+  }
+  TerminalChild(const TerminalChild&) = delete;
+  TerminalChild& operator=(const TerminalChild&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+  int master() const { return master_; }
+  // All the program has shown so far.
+  const std::string& seen() const { return seen_; }
+
+  // Reads what the program shows until `until` has appeared `times` times (at most a minute).
+  void wait_for(const std::string& until, std::size_t times = 1) {
+    auto count = [&] {
+      std::size_t n = 0;
+      for (std::size_t at = seen_.find(until); at != std::string::npos; at = seen_.find(until, at + 1)) ++n;
+      return n;
+    };
+    for (int waited = 0; waited < 60000 && count() < times; waited += 20) {
+      char buf[4096];
+      fd_set set;
+      FD_ZERO(&set);
+      FD_SET(master_, &set);
+      timeval tv{0, 20000};
+      if (select(master_ + 1, &set, nullptr, nullptr, &tv) > 0) {
+        const ssize_t n = read(master_, buf, sizeof buf);
+        if (n <= 0) return;
+        seen_.append(buf, static_cast<std::size_t>(n));
+      }
+    }
+  }
+
+  // The raw status of the program once it has ended.
+  int wait() {
+    int st = 0;
+    waitpid(pid_, &st, 0);
+    return st;
+  }
+
+ private:
+  int master_ = -1;
+  pid_t pid_ = 0;
+  std::string seen_;
+};
 
 }  // namespace sarnel_test

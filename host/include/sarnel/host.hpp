@@ -77,12 +77,34 @@ struct Result {
   int top_before = 0;                // topVar before the call (the last input)
   int top_after = 0;                 // topVar after the call
   int pushed = 0;                    // outputs the command pushed (those found in place)
+  // When the command was refused for want of stack and the host could not make the room: the
+  // host's line for the user, after the command's message ("needed N bytes; ..."); else empty.
+  std::string hint = {};
   bool ok() const { return errors.empty(); }
 };
+
+// Progress of the commands of the process's host (the library reports it from long loops).
+// begin and end bracket every call; report gives the fraction done (0 to 1, rising) and
+// returns false to stop the command, which then fails with "<command>: interrupted".
+class SARNEL_API Progress {
+ public:
+  virtual ~Progress() = default;
+  virtual void begin(const char* command) { (void)command; }
+  virtual bool report(double fraction) = 0;
+  virtual void end() {}
+};
+
+// Installs the progress of every call (null: none, the default, which costs the library
+// nothing). The object must outlive its installation.
+SARNEL_API void set_progress(Progress* progress);
 
 class SARNEL_API Host {
  public:
   static constexpr std::size_t kDefaultStackWords = std::size_t{1} << 22;  // 32 MiB
+  // The address range reserved for the stack (1 GiB): pages take memory only once touched, so
+  // a stack may grow up to it at no cost. (The range counts against a virtual-memory limit,
+  // ulimit -v, as soon as the host is loaded: a larger one would keep it from loading there.)
+  static constexpr std::size_t kMaxStackWords = std::size_t{1} << 27;
   static constexpr int kMaxVariables = 4096;
 
   // library: path of libvortane.so to load (RTLD_LOCAL, as a host loads a toolbox);
@@ -113,6 +135,23 @@ class SARNEL_API Host {
 
   // Free words between the top of the inputs and the permanent area, for stack-full tests.
   std::size_t free_words_above(const std::vector<Value>& inputs) const;
+
+  // Room on the stack. stack_words: its usable words now. reserve: grows it to at least
+  // `words` (the permanent area moves to the new top; held variables stay); false beyond
+  // kMaxStackWords. Between calls only.
+  std::size_t stack_words() const;
+  bool reserve(std::size_t words);
+  // Growth on demand, up to `limit` words (0, the default: none). A command refused for want
+  // of stack before it computed anything (the library tells how many bytes its outputs needed)
+  // is then called again, once the stack has grown to hold them; beyond the limit the refusal
+  // comes back with its hint. A refused command has drawn no random number, so the call made
+  // again gives what one call on a larger stack would have.
+  void grow_up_to(std::size_t limit);
+  // Asks the system for huge pages on the stack (on by default), or stops asking; pages
+  // already given stay as they are. release_free_pages gives the pages above the held
+  // variables back to the system.
+  void use_huge_pages(bool on);
+  void release_free_pages();
 
   // A symbol of the loaded library (for tests that call exported routines as a native caller).
   void* symbol(const char* name) const;

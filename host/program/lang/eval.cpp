@@ -105,8 +105,10 @@ struct Interpreter::Impl : Workspace {
   Host& the_host() {
     if (!host) {
       try {
-        // The whole stack capacity: only the pages a call touches cost anything.
+        // 128 MiB to start with, grown when a command needs more (only the pages a call
+        // touches cost anything); a bounded session keeps its bound.
         host = std::make_unique<Host>(limits.stack_words != 0 ? limits.stack_words : std::size_t{1} << 24, library);
+        if (limits.stack_words == 0) host->grow_up_to(Host::kMaxStackWords);
       } catch (const std::exception& e) {
         throw LangError(std::string("cannot start the host: ") + e.what());
       }
@@ -335,6 +337,8 @@ struct Interpreter::Impl : Workspace {
       throw LangError(r.errors[0].substr(8), line);
     if (!r.ok()) {
       CommandError failed{name, r.console, r.errors, line, {}};
+      // The host's hint (how much stack was needed) goes on its own line after the message.
+      if (!r.hint.empty()) failed.notes.push_back(r.hint);
       if (std::string why = unreadable_file(number, args); !why.empty()) failed.notes.push_back(name + ": " + why);
       throw failed;
     }

@@ -42,7 +42,7 @@ class Interpreter {
   int command_state(int number);
 
   // Bounds for sessions fed untrusted text (a fuzzer's): the host's stack in 8-byte words
-  // (0: the usual 128 MiB), and the seconds a run may take, checked between statements
+  // (0: 128 MiB, grown on demand up to Host::kMaxStackWords), and the seconds a run may take, checked between statements
   // (0: no limit; a command already running finishes first).
   struct Limits {
     std::size_t stack_words = 0;

@@ -1,0 +1,97 @@
+// A host whose stack grows on demand: a command refused for want of stack is called again once
+// there is room, inputs too large for the stack make room first, and beyond the limit the
+// refusal comes back with the host's hint. The program has a small host of its own.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <string>
+#include <vector>
+
+#include "sarnel/host.hpp"
+#include "vortane/runtime.h"
+
+namespace {
+
+using sarnel::Value;
+
+constexpr std::size_t kSmall = std::size_t{1} << 16;  // 512 KiB
+
+sarnel::Host& host() {
+  static sarnel::Host h(kSmall, VORTANE_LIBRARY_PATH);
+  return h;
+}
+
+class Growth : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host().grow_up_to(0);
+    host().clear_held();
+    host().hold(kept_);
+  }
+  void TearDown() override {
+    const auto held = host().held();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0], kept_);
+    EXPECT_TRUE(host().permanent_intact());
+  }
+  const Value kept_ = Value::row({1.5, -2.5, 3.5});
+};
+
+Value binom_measure(int n) { return Value::scalar(n); }
+
+TEST_F(Growth, ARefusedCommandRunsOnceTheStackHasGrown) {
+  const std::vector<Value> in = {Value::scalar(0.3), Value::string("meas"), binom_measure(17)};  // 1 MiB out
+  auto refused = host().call("binom", in, 1);
+  ASSERT_EQ(refused.errors.size(), 1u);
+  EXPECT_TRUE(refused.outputs.empty());
+  EXPECT_EQ(refused.hint.rfind("needed ", 0), 0u) << refused.hint;
+  const double needed = std::stod(refused.hint.substr(7));
+  EXPECT_GE(needed, 16.0 + 8.0 * (1 << 17));
+  EXPECT_EQ(host().stack_words(), kSmall);
+
+  host().grow_up_to(std::size_t{1} << 20);
+  auto grown = host().call("binom", in, 1);
+  ASSERT_TRUE(grown.ok()) << grown.errors[0];
+  EXPECT_TRUE(grown.hint.empty());
+  ASSERT_EQ(grown.outputs[0].size(), std::size_t{1} << 17);
+  EXPECT_GT(host().stack_words(), kSmall);
+  EXPECT_LE(host().stack_words(), std::size_t{1} << 20);
+}
+
+TEST_F(Growth, OutputsNotAskedForAndLargeInputsMakeRoomToo) {
+  // 2^17 cells in (1 MiB, beyond the stack) and a 2 x 2^17 exponent output not asked for.
+  std::vector<double> mu(std::size_t{1} << 17, 1.0 / (1 << 17));
+  host().grow_up_to(std::size_t{1} << 20);
+  auto r = host().call("mcfg1d", {Value::row(mu), Value::row({1, 8, 2})}, 2);
+  ASSERT_TRUE(r.ok()) << r.errors[0];
+  EXPECT_EQ(r.outputs[1].rows, 2);
+}
+
+TEST_F(Growth, ARefusedRandomCommandDrewNothing) {
+  // With a fixed seed the draws of a call follow those of the calls before it: the call that
+  // was refused and made again must give what one call on a stack large enough gives.
+  // 2^n cells: more words than the stack has now (earlier tests may have grown it).
+  const std::size_t before = host().stack_words();
+  const int n = static_cast<int>(std::bit_width(before));
+  const std::vector<Value> in = {Value::string("unifmeas"), Value::scalar(n), Value::scalar(0.2)};
+  host().grow_up_to(std::size_t{1} << (n + 2));
+  vortane_seed(11);
+  auto grown = host().call("sbinom", in, 1);
+  ASSERT_TRUE(grown.ok()) << grown.errors[0];
+  ASSERT_GT(host().stack_words(), before) << "the call was not refused first";
+  vortane_seed(11);
+  auto direct = host().call("sbinom", in, 1);
+  vortane_seed_from_clock();
+  ASSERT_TRUE(direct.ok()) << direct.errors[0];
+  EXPECT_EQ(grown.outputs, direct.outputs);
+}
+
+TEST_F(Growth, BeyondTheLimitTheRefusalKeepsItsHint) {
+  host().grow_up_to(std::size_t{1} << 18);
+  auto r = host().call("binom", {Value::scalar(0.3), Value::string("meas"), Value::scalar(20)}, 1);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_NE(r.hint.find("grows to at most 2097152 bytes"), std::string::npos) << r.hint;
+  EXPECT_FALSE(host().reserve(sarnel::Host::kMaxStackWords + 1));
+}
+
+}  // namespace
