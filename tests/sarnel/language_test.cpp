@@ -65,6 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"M = [1 2; 3 4]; disp(M(M > 1)'); disp(M([true false], :)); disp(M(:, [false true])')", "   3   2   4\n   1   2\n   2   4\n"},
                       Case{"l = {1, 'a', 3}; disp(length(l([true false true]))); l([false true false]) = []; disp(l{2})", "2\n3\n"},
                       Case{"x = [5 6 7]; t = x > 5; t(1) = 1; disp(x(t)); disp(x([t(1:2) false]))", "   5   6   7\n   5   6\n"},
+                      // What is left of a mask after a deletion, or a mask reshaped, still selects.
+                      Case{"x = [5 6]; t = [true false true]; t(2) = []; disp(x(t)); M = [true false; true true]; M(1, :) = []; disp(x(M))",
+                           "   5   6\n   5   6\n"},
+                      Case{"x = [1 2; 3 4]; disp(x(reshape([1 2 3 4] > 2, 2, 2))')", "   2   4\n"},
                       // Arithmetic on masks gives numbers, read as positions again.
                       Case{"x = [5 6 7]; n = (x > 5) + 1; disp(x(n)); disp(x(+(x > 6) + 2)); k = true; for k = [1 3], end; disp(x(k))",
                            "   5   6   6\n   6   6   7\n7\n"}));

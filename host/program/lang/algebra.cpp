@@ -411,9 +411,11 @@ void delete_from(Value& v, const std::vector<IndexArg>& idx) {
     for (std::size_t k = 0; k < v.size(); ++k)
       if (!gone[k]) kept.push_back(v.re[k]);
     const int n = static_cast<int>(kept.size());
+    const bool mask = v.logical;  // what is left of a mask is a mask
     // A column stays a column; anything else leaves a row.
     if (v.cols == 1 && v.rows != 1) v = Value::matrix(n, 1, std::move(kept));
     else v = Value::matrix(1, n, std::move(kept));
+    v.logical = mask;
     return;
   }
   if (idx.size() != 2) throw LangError("a matrix takes one or two indices");
@@ -430,7 +432,9 @@ void delete_from(Value& v, const std::vector<IndexArg>& idx) {
   std::vector<double> kept;
   for (int j : keep_c)
     for (int i : keep_r) kept.push_back(v.at(i, j));
+  const bool mask = v.logical;
   v = Value::matrix(static_cast<int>(keep_r.size()), static_cast<int>(keep_c.size()), std::move(kept));
+  v.logical = mask;
 }
 
 Ref unary_operation(const std::string& op, const Ref& a) {

@@ -398,7 +398,9 @@ Args fn_reshape(Context&, const Args& a, int) {
   if (r * c != static_cast<double>(v.size()))
     throw LangError("reshape: a " + dims(v) + " matrix has " + std::to_string(v.size()) + " elements, not " + format_number(r) +
                     "x" + format_number(c));
-  return one(make_matrix(static_cast<int>(r), static_cast<int>(c), v.re));
+  // A mask keeps selecting in its new shape.
+  return one(v.logical ? make_logical(static_cast<int>(r), static_cast<int>(c), v.re)
+                       : make_matrix(static_cast<int>(r), static_cast<int>(c), v.re));
 }
 
 // Standard deviation with the n - 1 normalisation (0 for one element).
