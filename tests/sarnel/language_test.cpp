@@ -35,6 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"disp([1, 2\n3, 4])", "   1   2\n   3   4\n"},          // a line break is a row break
         Case{"x = [1 2]; disp([x' x'])", "   1   1\n   2   2\n"},      // transpose inside brackets
         Case{"disp(size([]))", "   0   0\n"},
+        Case{"beep([]); disp(1)", "1\n"},                              // a command that reads no inputs takes [] too
         Case{"printf('%d|%s|%s\\n', 1.5e3, 'it''s', \"a\\tb\")", "1500|it's|a\tb\n"},
         Case{"disp(['ab' \"cd\"])", "abcd\n"},
         Case{"l = {1, 'two', [3 4]}; disp(length(l)); disp(l{3}(2))", "3\n4\n"}));
@@ -197,7 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"x = [1 2 3 4]; x(x(1:3) > 1)", "a 1x3 logical index does not fit the 1x4 real matrix"},
                       ErrorCase{"M = ones(2, 3); M([true false true], 1) = 5", "a 1x3 logical index does not fit the 2 rows of the 2x3 real matrix"},
                       ErrorCase{"x = 1:3; x([true false]) = []", "a 1x2 logical index does not fit the 1x3 real matrix"},
-                      ErrorCase{"x = cwt(1:64, [], 2, 4)", "cwt: the command has no default for position 2"},
+                      ErrorCase{"x = mch1d(1:8, [], 'log')", "mch1d: the command has no default for position 2"},
+                      ErrorCase{"x = cwt(1:64, 0.1, 0.4, 4, [])", "cwt: the command has no default for position 5"},
+                      // A required input given as [] is the command's to judge, in its own words.
+                      ErrorCase{"x = fch1d([])", "fcfg1d: The size of function f_x: must be >0"},
                       ErrorCase{"l = {1, 2}; l(true)", "a 1x1 logical index does not fit the list of 2 items"}));
 
 TEST(Errors, DeepNestingIsRefusedNotACrash) {

@@ -159,12 +159,16 @@ struct Interpreter::Impl : Workspace {
       if (!is_function(name)) throw LangError("unknown variable or function '" + name + "'", e.line);
       std::vector<Ref> args;
       const Builtin* b = functions.count(name) ? nullptr : find_builtin(name);
-      const bool command = !b && !functions.count(name);
+      // A command's optional inputs are the trailing ones: [] in an optional position does not
+      // stand for its default. A required input, and every input of a command that reads none,
+      // goes to the command as given, which answers for it in its own words.
+      const reference::Entry* command = !b && !functions.count(name) ? reference::find(name) : nullptr;
+      const std::size_t required = command && !command->inputs_ignored ? static_cast<std::size_t>(command->min_inputs) : 0;
       for (std::size_t k = 1; k < e.args.size(); ++k) {
         const Expr& a = *e.args[k];
         if (a.kind == EK::Colon) throw LangError("':' is not an argument of " + name, e.line);
-        // A command's optional inputs are the trailing ones: [] does not stand for a default.
-        if (command && a.kind == EK::Matrix && (a.rows.empty() || (a.rows.size() == 1 && a.rows[0].empty())))
+        if (command && !command->inputs_ignored && k > required && a.kind == EK::Matrix &&
+            (a.rows.empty() || (a.rows.size() == 1 && a.rows[0].empty())))
           throw LangError(name + ": the command has no default for position " + std::to_string(k) +
                               " ([] is not a placeholder); give a value there, or leave out the inputs from there on",
                           e.line);
