@@ -14,13 +14,13 @@ namespace sarnel::lang {
 
 namespace {
 
-[[noreturn]] void bad_line(const std::string& path, int line, const std::string& what) {
+[[noreturn]] void bad_line(const std::string& path, long long line, const std::string& what) {
   throw LangError("load: " + path + ":" + std::to_string(line) + ": " + what);
 }
 
 // The values of one line; a comma or a semicolon separates fields, blanks separate values
 // within a field.
-std::vector<double> parse_line(const std::string& text, const std::string& path, int line) {
+std::vector<double> parse_line(const std::string& text, const std::string& path, long long line) {
   std::vector<double> out;
   std::size_t i = 0;
   const std::size_t n = text.size();
@@ -66,7 +66,7 @@ class LineReader {
  public:
   LineReader(std::FILE* f, const std::string& path) : f_(f), path_(path) {}
   // The next line (without its line break) into text; false at the end of the file.
-  bool next(std::string& text, int line) {
+  bool next(std::string& text, long long line) {
     text.clear();
     while (true) {
       if (pos_ == end_) {
@@ -117,9 +117,12 @@ Value load_matrix(const std::string& path, int header) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
   if (!file) throw LangError("load: cannot open '" + path + "': " + std::strerror(errno));
   auto reader = std::make_unique<LineReader>(file.get(), path);
-  std::vector<std::vector<double>> rows;
+  // The values row after row in one array (a vector per row would cost several times the
+  // values themselves on a file of short lines); a file of 4 GB holds more lines than an int.
+  std::vector<double> values_by_row;
+  std::size_t rows = 0, width = 0;
   std::string text;
-  int line = 0;
+  long long line = 0;
   bool first_content = true;
   double values_read = 0;
   while (reader->next(text, line + 1)) {
@@ -140,14 +143,19 @@ Value load_matrix(const std::string& path, int header) {
       throw;
     }
     first_content = false;
-    if (!rows.empty() && values.size() != rows[0].size())
-      bad_line(path, line, std::to_string(values.size()) + " values where the rows above have " + std::to_string(rows[0].size()));
+    if (rows != 0 && values.size() != width)
+      bad_line(path, line, std::to_string(values.size()) + " values where the rows above have " + std::to_string(width));
     values_read += static_cast<double>(values.size());
     if (values_read > kMaxElements)
       bad_line(path, line, "more than the " + format_number(kMaxElements) + " elements a value may hold");
-    rows.push_back(std::move(values));
+    width = values.size();
+    ++rows;
+    values_by_row.insert(values_by_row.end(), values.begin(), values.end());
   }
-  return Value::matrix_rows(rows);
+  std::vector<double> by_column(values_by_row.size());
+  for (std::size_t i = 0; i < rows; ++i)
+    for (std::size_t j = 0; j < width; ++j) by_column[i + rows * j] = values_by_row[i * width + j];
+  return Value::matrix(static_cast<int>(rows), static_cast<int>(width), std::move(by_column));
 }
 
 void save_matrix(const std::string& path, const Value& v) {
