@@ -73,6 +73,20 @@ TEST(Display, ALargeValueTakesNoMemoryForItsText) {
   EXPECT_EQ(r.out, "ans = 1x22220021 real matrix, shown in part (disp shows it all):\n"
                    "          2          3          4          5   ...   22220019   22220020   22220021   22220022\n");
 }
+
+// A file of six million one-value lines (12 MB) loads within the same limit: its values are kept
+// as they are read, not as a vector per line, which cost several times the values themselves.
+TEST(Load, AFileOfShortLinesTakesLittleMoreThanItsValues) {
+  const auto dir = sarnel_test::scratch("load_lines");
+  std::string lines;
+  for (int i = 0; i < 6000000; ++i) lines += i % 2 ? "2\n" : "1\n";
+  sarnel_test::write_file(dir / "lines.txt", lines);
+  const auto r = sarnel_test::run_shell("ulimit -v 1500000 && exec " + std::string(SARNEL_PROGRAM_PATH) + " -e \"x = load('" +
+                                        (dir / "lines.txt").string() + "'); disp(size(x)); disp(x(end - 1:end)')\"");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "   6000000         1\n   1   2\n");
+  std::filesystem::remove_all(dir);
+}
 #endif
 
 // As deep as the parser allows, and one step deeper, on a 2 MiB stack.
