@@ -119,7 +119,7 @@ std::optional<double> Command::scalar(int k, const char* not_numeric, const char
 std::optional<RealInput> Command::vector(int k, const char* not_numeric, const char* not_real,
                                         const char* not_vector) const noexcept {
   auto in = real(k, not_numeric, not_real);
-  if (in && !in->is_vector()) {
+  if (in && !in->is_line()) {
     fail(not_vector);
     return std::nullopt;
   }

@@ -53,9 +53,12 @@ struct RealInput {
   // A vector's length: the larger of height and width, and 0 for an empty matrix.
   std::size_t length() const { return count() == 0 ? 0 : static_cast<std::size_t>(height > width ? height : width); }
   bool empty() const { return count() == 0; }
-  // The one definition of a vector: one row or one column, an empty 1 x 0 row or 0 x 1 column
-  // included (its length is then 0).
+  // A vector: one row or one column, an empty 1 x 0 row or 0 x 1 column included (its length is
+  // then 0).
   bool is_vector() const { return height == 1 || width == 1; }
+  // A vector whose smaller dimension is 1: one row or one column with at least one value (an
+  // empty 1 x 0 row is not one), as the cascade and wavelet commands take their vectors.
+  bool is_line() const { return (height < width ? height : width) == 1; }
   std::span<const double> values() const { return {data, count()}; }
   double operator[](std::size_t i) const { return data[i]; }
 };
@@ -97,8 +100,8 @@ class Command {
                                const char* not_scalar) const noexcept;
   // The same with one message for every failure.
   std::optional<double> scalar(int k, const char* message) const noexcept { return scalar(k, message, message, message); }
-  // A real vector: numeric, real, one row or one column (RealInput::is_vector), each fault with
-  // its message.
+  // A real vector: numeric, real, smaller dimension 1 (RealInput::is_line), each fault with its
+  // message.
   std::optional<RealInput> vector(int k, const char* not_numeric, const char* not_real,
                                   const char* not_vector) const noexcept;
   // The same with one message for not numeric and not real.

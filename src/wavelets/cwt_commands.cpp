@@ -29,7 +29,7 @@ extern "C" VORTANE_API int VRT_cwt(void) {
   const char* not_real = "cwt : Input signal must be a real matrix\n";
   auto x = cmd.real(0, not_real);
   if (!x) return 0;
-  if (!x->is_vector()) return cmd.fail("cwt : Input signal must be a one_dimensional matrix\n");
+  if (!x->is_line()) return cmd.fail("cwt : Input signal must be a one_dimensional matrix\n");
   const char* band = "cwt : Fmin and Fmax must be real scalars\n";
   auto fmin = cmd.scalar(1, band, band, band);
   if (!fmin) return 0;

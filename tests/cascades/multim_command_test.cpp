@@ -100,6 +100,7 @@ TEST_F(Multim1d, ChecksAndMessages) {
       {{kB3, text, meas, n}, 1, "multim1d: The weights: p must be a numeric matrix\n"},
       {{kB3, cplx, meas, n}, 1, "multim1d: The weights: p must be a real matrix\n"},
       {{kB3, Value::matrix_rows({{0.5, 0.5}, {0, 0}}), meas, n}, 1, "multim1d: The weights: p must be a real vector\n"},
+      {{kB3, Value::matrix(1, 0, {}), meas, n}, 1, "multim1d: The weights: p must be a real vector\n"},
       {{kB3, Value::row({0.5, 0.5}), meas, n}, 1, "multim1d: The weights: p must be of size b\n"},
       {{kB3, kP3, one, n}, 1, "multim1d: The string: str must be a string\n"},
       {{kB3, kP3, Value::string("sumspec"), n}, 1, "multim1d: The string: str is not valid\n"},

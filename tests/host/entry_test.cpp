@@ -21,21 +21,24 @@ struct VectorCase {
   std::string error;  // empty: the call succeeds with a 1 x 0 first output
 };
 
-TEST_F(Entry, OneDefinitionOfAVector) {
+TEST_F(Entry, TwoDefinitionsOfAVector) {
   const Value qmf = Value::row({0, 1, 0.7071, 0.7071});
   const std::vector<VectorCase> cases = {
-      // Empty rows and columns are vectors of length 0: each command judges the length itself.
-      {"WTDwnLo", {Value::matrix(1, 0, {}), qmf}, ""},
-      {"WTDwnHi", {Value::matrix(0, 1, {}), qmf}, ""},
-      {"multim1d", {Value::scalar(2), Value::row({0.3, 0.7}), Value::string("Reyni"), Value::matrix(1, 0, {})}, ""},
-      {"McCulloch", {Value::matrix(1, 0, {})}, "McCulloch : The sample must hold at least 11 values\n"},
-      // An empty matrix of neither one row nor one column is not a vector.
+      // The wavelet and cascade commands take a matrix whose smaller dimension is 1: an empty
+      // row or column is not one.
+      {"WTDwnLo", {Value::matrix(1, 0, {}), qmf}, "WTUpLow : The input signal must be a (1xN) or (Nx1) matrix\n"},
+      {"WTDwnHi", {Value::matrix(0, 1, {}), qmf}, "WTUpLow : The input signal must be a (1xN) or (Nx1) matrix\n"},
+      {"multim1d", {Value::scalar(2), Value::row({0.3, 0.7}), Value::string("Reyni"), Value::matrix(1, 0, {})},
+       "multim1d: The exponents: q must be a real vector\n"},
       {"WTDwnLo", {Value::matrix(2, 0, {}), qmf}, "WTUpLow : The input signal must be a (1xN) or (Nx1) matrix\n"},
       {"binom", {Value::scalar(0.3), Value::string("part"), Value::matrix(0, 0, {}), Value::row({1, 2})},
        "binom: The resolutions: vn must be a real vector\n"},
-      {"McCulloch", {Value::matrix(0, 2, {})}, " McCulloch : The dimension of the first input must be  n*1 or 1*n"},
       {"FWT", {Value::matrix_rows({{1, 2}, {3, 4}}), Value::scalar(1), qmf},
        "DWT : The input signal must be a (1xN) or (Nx1) matrix\n"},
+      // The stable commands take one of height 1 or width 1: an empty row is a vector of length 0,
+      // and each command judges the length itself.
+      {"McCulloch", {Value::matrix(1, 0, {})}, "McCulloch : The sample must hold at least 11 values\n"},
+      {"McCulloch", {Value::matrix(0, 2, {})}, " McCulloch : The dimension of the first input must be  n*1 or 1*n"},
   };
   for (const auto& c : cases) {
     const auto r = call(c.name, c.inputs, 1);

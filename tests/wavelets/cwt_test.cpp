@@ -194,6 +194,7 @@ TEST_F(Cwt, Refusals) {
       {{x, lo, hi, n}, 4, "cwt : you must give at most 3 output parameter\n"},
       {{Value::string("x"), lo, hi, n}, 1, "cwt : Input signal must be a real matrix\n"},
       {{Value::matrix(2, 3, Vec(6, 1.0)), lo, hi, n}, 1, "cwt : Input signal must be a one_dimensional matrix\n"},
+      {{Value::matrix(1, 0, {}), lo, hi, n}, 1, "cwt : Input signal must be a one_dimensional matrix\n"},
       {{x, Value::row({1, 2}), hi, n}, 1, "cwt : Fmin and Fmax must be real scalars\n"},
       {{x, lo, Value::string("s"), n}, 1, "cwt : Fmin and Fmax must be real scalars\n"},
       {{x, Value::scalar(0), hi, n}, 1, "cwt : Fmin and Fmax must be positive\n"},
