@@ -58,6 +58,8 @@ void end_command() noexcept {
   State& s = state();
   if (s.handler != nullptr && span.reported && !stopped()) call_handler(1.0);
   span = Span{};
+  // The stop ends with its command: an engine a native caller runs next runs to its end.
+  s.stop.store(false, std::memory_order_relaxed);
 }
 
 Phase::Phase(double lo, double hi) noexcept : base_(span.base), scale_(span.scale), active_(!worker) {

@@ -5,7 +5,7 @@
 // default) a report is one load and one branch. With one, the report maps the fraction through
 // the current phase onto the whole command, keeps it from going back, and passes it to the
 // handler at most every couple of milliseconds; a handler that answers non-zero stops the
-// command: report() then returns false, and keeps returning false until the next command starts.
+// command: report() then returns false, and keeps returning false until the command ends.
 // An engine that sees false releases what it holds and returns its failure; the command then
 // fails with "<command>: interrupted" and pushes nothing.
 //
@@ -40,7 +40,8 @@ inline bool report(double fraction) noexcept {
 inline bool stopped() noexcept { return state().stop.load(std::memory_order_relaxed); }
 
 // The dispatcher's bracket of one command: begin resets the stop flag and the phases; end gives
-// the handler a last report of 1 when the command reported and was not stopped.
+// the handler a last report of 1 when the command reported and was not stopped, and clears the
+// stop flag again.
 void begin_command() noexcept;
 void end_command() noexcept;
 

@@ -163,4 +163,20 @@ TEST_F(Interrupt, ReportsRiseToOneAndLeaveTheResultsAsTheyWere) {
   }
 }
 
+TEST_F(Interrupt, AStopEndsWithItsCommand) {
+  // A native caller's engine call after an interrupted command runs as usual.
+  Seen seen;
+  seen.stop = true;
+  vortane_set_progress_handler(record, &seen);
+  auto r = host().call("binom", {Value::scalar(0.3), Value::string("meas"), Value::scalar(12)}, 1);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0], "binom: interrupted\n");
+  vortane_set_progress_handler(nullptr, nullptr);
+  auto bm1d = reinterpret_cast<int (*)(short, double, double*)>(host().symbol("MFAS_bm1d"));
+  ASSERT_NE(bm1d, nullptr);
+  Vec mu(4);
+  EXPECT_EQ(bm1d(2, 0.25, mu.data()), 1);
+  EXPECT_EQ(mu, (Vec{0.0625, 0.1875, 0.1875, 0.5625}));
+}
+
 }  // namespace
