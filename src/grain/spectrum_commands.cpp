@@ -169,16 +169,16 @@ VORTANE_API int VRT_mcfg1d(void) {
   Estimation e;
   if (!read_estimation(cmd, 4, e)) return 0;
 
-  // The engine's scales and exponents, with room for one scale more than asked.
   const auto J = static_cast<std::size_t>(scales->J);
-  WorkArray<double> eta(J + 1), alpha((J + 1) * n);
-  if (!eta || !alpha) return cmd.malloc_error();
-
   Outputs out(cmd);
   const SpectrumOutputs s = add_spectrum(out, e.Na, scales->J);
   double* eta_out = out.row(J);
   double* alpha_out = out.real(N, scales->J);
-  if (!out) return cmd.malloc_error();
+  if (!out) return out.failure();
+  // The engine's scales and exponents, with room for one scale more than asked, once the
+  // outputs are known to fit.
+  WorkArray<double> eta(J + 1), alpha((J + 1) * n);
+  if (!eta || !alpha) return cmd.malloc_error();
   if (!MFAG_mcfg1d(N, nullptr, mu->data, scales->s_min, scales->s_max, scales->J, prog, ball, eta.data(), N, nullptr,
                    alpha.data(), e.Na, e.eps.data(), e.estimator, e.rule, e.kernel, e.norm, s.a, s.pc, s.fg, s.eps))
     return cmd.engine_failed("MFAG_mcfg1d");
