@@ -50,8 +50,9 @@ typedef struct gif_handle {
 VORTANE_API gif_handle *opengif(const char *path);
 
 /* Decodes the pixels (LZWDecode), then puts interlaced rows in natural order (as un_interlace).
-   When decoding is refused, or the reordered rows cannot be allocated ("malloc error\n" through
-   gif_err), the handle is released and *handle becomes null. */
+   When decoding is refused or stopped through the progress handler (runtime.h), or the reordered
+   rows cannot be allocated ("malloc error\n" through gif_err), the handle is released and
+   *handle becomes null. */
 VORTANE_API void readgif(gif_handle **handle);
 
 /* GIF variable-length LZW decoding of the image data into data (size pixels). Reads the initial
@@ -61,7 +62,8 @@ VORTANE_API void readgif(gif_handle **handle);
    ("GIF LZW code %d refers to no entry\n" on standard error) or when size pixels are written;
    pixels not decoded stay 0. The code table never grows beyond 4096 entries: a stream that goes
    on without a clear code keeps decoding with the full table. Returns 1 after decoding, 0 after
-   a refused code size or for a handle without stream or data (nothing is read then). */
+   a refused code size or for a handle without stream or data (nothing is read then); a stop
+   through the progress handler releases the handle, without a message, and returns 0. */
 VORTANE_API int LZWDecode(gif_handle **handle);
 
 /* Reorders data from interlaced row order (passes from rows 0, 4, 2, 1 with steps 8, 8, 4, 2)

@@ -35,7 +35,9 @@ VORTANE_API int vortane_seed_is_fixed(void);
    A long command calls the handler now and then from the thread that called the dispatcher, with
    the fraction of its work done (0 to 1, never decreasing within a command). A handler that
    returns non-zero stops the command: it releases what it holds, pushes nothing and fails with
-   "<command>: interrupted". A null handler (the default) costs nothing. */
+   "<command>: interrupted". A null handler (the default) costs nothing. The stop holds until
+   the command ends; an exported routine called directly and stopped fails (returns its failure,
+   prints nothing), and the stop then holds until the handler is set again. */
 typedef int (*vortane_progress_handler)(void *context, double fraction);
 VORTANE_API void vortane_set_progress_handler(vortane_progress_handler handler, void *context);
 

@@ -284,13 +284,15 @@ VORTANE_API int LZWDecode(gif_handle** handle) {
   int previous = -1;
   std::int64_t previous_pos = 0;  // where the previous code's string was written
 
-  // Progress is reported every kReportPixels pixels decoded; a stop releases the buffer.
+  // Progress is reported every kReportPixels pixels decoded; a stop releases the buffer and the
+  // handle, as a failed read does, so that no caller takes the undecoded image for the picture.
   constexpr std::int64_t kReportPixels = std::int64_t{1} << 20;
   std::int64_t report_at = 0;
   while (pos < size) {
     if (pos >= report_at) {
       if (!vortane::progress::report(static_cast<double>(pos) / static_cast<double>(size))) {
         std::free(out);
+        fermgif(handle);
         return 0;
       }
       report_at = pos + kReportPixels;

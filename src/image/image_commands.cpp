@@ -132,11 +132,12 @@ VORTANE_API int VRT_readgif(void) {
   }
   if (h == nullptr) return 0;  // the error has been raised
   readgif(&h);
-  if (h == nullptr) return 0;
+  // A stop releases the handle without a message of its own.
   if (vortane::progress::stopped()) {
     fermgif(&h);
     return cmd.failf("%s: interrupted\n", cmd.name());
   }
+  if (h == nullptr) return 0;
   double* image = MatrixGetPr(out.record(0));
   double* colours = MatrixGetPr(out.record(1));
   // Host matrices are column-major: element (i, j) of the image is pixel j of row i. The rows

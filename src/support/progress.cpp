@@ -82,4 +82,6 @@ extern "C" VORTANE_API void vortane_set_progress_handler(vortane_progress_handle
   auto& s = vortane::progress::state();
   s.handler = handler;
   s.context = context;
+  // A stop asked during a native caller's engine call (outside any command) holds until then.
+  s.stop.store(false, std::memory_order_relaxed);
 }

@@ -163,6 +163,26 @@ TEST_F(Interrupt, ReportsRiseToOneAndLeaveTheResultsAsTheyWere) {
   }
 }
 
+TEST_F(Interrupt, AStoppedNativeReadReleasesItsHandle) {
+  gif_handle* h = opengif(gif_file().c_str());
+  ASSERT_NE(h, nullptr);
+  Seen seen;
+  seen.stop = true;
+  vortane_set_progress_handler(record, &seen);
+  readgif(&h);
+  EXPECT_EQ(seen.fractions.size(), 1u);
+  EXPECT_EQ(h, nullptr) << "a stopped read must not pass for a decoded image";
+  fermgif(&h);
+  // Setting the handler again ends the stop: the next read decodes.
+  vortane_set_progress_handler(nullptr, nullptr);
+  h = opengif(gif_file().c_str());
+  ASSERT_NE(h, nullptr);
+  readgif(&h);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->data[65], 8);  // pixel (1, 1): (65 * 7 + 1) % 16
+  fermgif(&h);
+}
+
 TEST_F(Interrupt, AStopEndsWithItsCommand) {
   // A native caller's engine call after an interrupted command runs as usual.
   Seen seen;
