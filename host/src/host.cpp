@@ -327,7 +327,9 @@ Result Host::call_refs(int number, const std::vector<const Value*>& inputs, int 
     }
     const long long free_bytes = (std::int64_t{var_addr(h.bottom_var())} - h.held_end) * 8 - 8;
     char hint[256];
-    if (h.grow_limit != 0)
+    if (!std::isfinite(needed))
+      std::snprintf(hint, sizeof hint, "needed more bytes than any stack holds; %lld are free", free_bytes);
+    else if (h.grow_limit != 0)
       std::snprintf(hint, sizeof hint, "needed %.0f bytes; %lld are free and the host's stack grows to at most %zu bytes",
                     needed, free_bytes, h.grow_limit * 8);
     else

@@ -92,6 +92,11 @@ TEST_F(Growth, BeyondTheLimitTheRefusalKeepsItsHint) {
   ASSERT_EQ(r.errors.size(), 1u);
   EXPECT_NE(r.hint.find("grows to at most 2097152 bytes"), std::string::npos) << r.hint;
   EXPECT_FALSE(host().reserve(sarnel::Host::kMaxStackWords + 1));
+  // A size no double counts says so, not "inf".
+  const Value points = Value::matrix_rows({{0, 0}, {0.5, 1}, {1, 0.2}});
+  r = host().call("sgifs", {points, Value::row({0.5, 0.5}), Value::scalar(1e9)}, 3);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.hint.rfind("needed more bytes than any stack holds; ", 0), 0u) << r.hint;
 }
 
 }  // namespace
