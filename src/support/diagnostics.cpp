@@ -12,6 +12,7 @@ namespace vortane::diag {
 namespace {
 
 Redirect current{nullptr, nullptr};
+thread_local Capture* capturing = nullptr;
 
 }  // namespace
 
@@ -19,6 +20,13 @@ void write(Stream stream, const char* text) noexcept {
   // A stopped command's engines unwind with their failure lines: the command's one
   // "interrupted" says all of it.
   if (text == nullptr || progress::stopped()) return;
+  if (capturing != nullptr) {
+    try {
+      capturing->push_back({stream, text});
+    } catch (...) {  // no memory for the line: it is lost, as a failed write would lose it
+    }
+    return;
+  }
   if (current.sink != nullptr) {
     current.sink(current.context, stream, text);
     return;
@@ -75,6 +83,12 @@ int malloc_error() noexcept { return fail("malloc error\n"); }
 Redirect redirect(Redirect to) noexcept {
   const Redirect previous = current;
   current = to;
+  return previous;
+}
+
+Capture* capture(Capture* to) noexcept {
+  Capture* const previous = capturing;
+  capturing = to;
   return previous;
 }
 

@@ -10,6 +10,9 @@
 // channel is not synchronised.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace vortane::diag {
 
 enum class Stream { error, output };
@@ -48,5 +51,16 @@ class ScopedRedirect {
  private:
   Redirect previous_;
 };
+
+// Lines kept instead of written: while a capture is installed on a thread, every line written on
+// that thread is appended to it with its stream. The thread pool keeps each item's lines so, and
+// writes them in item order after the loop.
+struct Line {
+  Stream stream;
+  std::string text;
+};
+using Capture = std::vector<Line>;
+// Installs capture on the calling thread (null writes again) and returns the one it replaces.
+Capture* capture(Capture* to) noexcept;
 
 }  // namespace vortane::diag

@@ -1,0 +1,49 @@
+// The engines' thread pool and its one loop, parallel_for.
+//
+// parallel_for(count, cost, body) runs body(i) for every i in [0, count), each item exactly as one
+// thread would compute it: items must write disjoint outputs and read only shared inputs, so that
+// the result is the same bit for bit whatever the number of threads. The calling thread takes
+// part; the others are pool workers started on first use (std::jthread) and kept. No worker is
+// woken when the whole loop's cost (count * cost, in rough element operations) is below the
+// minimum worth a thread, nor when threads() is 1, nor inside another parallel_for: the loop then
+// runs in order on the calling thread.
+//
+// From the calling thread the loop reports the fraction of items done through progress::report;
+// when that answers false it hands out no more items, waits for those under way and returns false
+// (the engine then returns its failure). An exception thrown by an item stops the loop too and is
+// thrown again on the calling thread once every item under way has ended.
+//
+// The diagnostic channel is not synchronised: while a loop runs on threads, the lines an item
+// writes are kept with the item and written in item order after the loop, exactly as one thread
+// would have written them.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+namespace vortane::threads {
+
+// The number of threads the engines use: vortane_set_threads' count when set, else the
+// VORTANE_THREADS environment variable when it holds a positive count, else the hardware's.
+int count() noexcept;
+
+// A loop whose count * cost is below this runs on the calling thread alone.
+inline constexpr double kMinimumWork = 1 << 15;
+
+namespace detail {
+using ItemFunction = void (*)(void* body, std::size_t i);
+bool run(std::size_t count, double cost, ItemFunction item, void* body);
+}  // namespace detail
+
+// Runs body(i) for i = 0 ... count - 1 (see above); false when the command was stopped. cost is
+// the rough number of element operations of one item.
+template <class Body>
+bool parallel_for(std::size_t count, double cost, Body&& body) {
+  using B = std::remove_reference_t<Body>;
+  return detail::run(count, cost, [](void* b, std::size_t i) { (*static_cast<B*>(b))(i); },
+                     const_cast<void*>(static_cast<const void*>(std::addressof(body))));
+}
+
+}  // namespace vortane::threads

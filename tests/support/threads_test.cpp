@@ -1,0 +1,152 @@
+// The engines' parallel loop: every item once, lines in item order, a stop that hands out no more
+// items, an item's exception on the caller, and the thread count's settings.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "support/diagnostics.hpp"
+#include "support/progress.hpp"
+#include "support/threads.hpp"
+#include "vortane/runtime.h"
+
+namespace {
+
+namespace diag = vortane::diag;
+namespace progress = vortane::progress;
+using vortane::threads::kMinimumWork;
+using vortane::threads::parallel_for;
+
+struct Threads {
+  explicit Threads(int n) {
+    vortane_set_threads(n);
+    progress::begin_command();  // no stop left from an earlier test
+  }
+  ~Threads() { vortane_set_threads(0); }
+};
+
+constexpr double kWorthThreads = kMinimumWork;  // cost of one item: any loop of 1 or more items
+
+TEST(ParallelFor, EveryItemRunsOnceOnSeveralThreads) {
+  const Threads four(4);
+  constexpr std::size_t n = 2000;
+  std::vector<std::atomic<int>> runs(n);
+  std::vector<std::thread::id> by(n);
+  progress::begin_command();
+  EXPECT_TRUE(parallel_for(n, kWorthThreads, [&](std::size_t i) {
+    runs[i].fetch_add(1);
+    by[i] = std::this_thread::get_id();
+    volatile double x = 0;
+    for (int k = 0; k < 2000; ++k) x = x + k;  // long enough for the workers to take some
+  }));
+  progress::end_command();
+  for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(runs[i].load(), 1) << i;
+  bool other = false;
+  for (auto id : by) other = other || id != std::this_thread::get_id();
+  EXPECT_TRUE(other) << "no worker took an item";
+}
+
+TEST(ParallelFor, SmallWorkAndOneThreadStayOnTheCaller) {
+  for (auto [threads, cost] : {std::pair{4, 1.0}, std::pair{1, kWorthThreads}}) {
+    const Threads t(threads);
+    std::vector<std::thread::id> by(64);
+    parallel_for(by.size(), cost, [&](std::size_t i) { by[i] = std::this_thread::get_id(); });
+    for (auto id : by) EXPECT_EQ(id, std::this_thread::get_id());
+  }
+}
+
+TEST(ParallelFor, AnItemsLinesComeOutInItemOrder) {
+  std::vector<std::string> lines;
+  const diag::ScopedRedirect sink(
+      [](void* c, diag::Stream s, const char* text) {
+        static_cast<std::vector<std::string>*>(c)->push_back((s == diag::Stream::output ? "out " : "err ") +
+                                                            std::string(text));
+      },
+      &lines);
+  std::vector<std::string> expected;
+  for (int i = 0; i < 300; ++i) {
+    expected.push_back("err item " + std::to_string(i) + "\n");
+    if (i % 7 == 0) expected.push_back("out second " + std::to_string(i) + "\n");
+  }
+  const Threads four(4);
+  parallel_for(300, kWorthThreads, [](std::size_t i) {
+    // Later items finish first: without the ordering their lines would come out first.
+    volatile double x = 0;
+    for (std::size_t k = 0; k < (300 - i) * 200; ++k) x = x + 1;
+    diag::writef(diag::Stream::error, "item %zu\n", i);
+    if (i % 7 == 0) diag::writef(diag::Stream::output, "second %zu\n", i);
+  });
+  EXPECT_EQ(lines, expected);
+}
+
+int stop_after(void* context, double fraction) {
+  auto* calls = static_cast<int*>(context);
+  return ++*calls >= 2;
+}
+
+TEST(ParallelFor, AStopHandsOutNoMoreItems) {
+  for (int threads : {1, 4}) {
+    const Threads t(threads);
+    int calls = 0;
+    vortane_set_progress_handler(stop_after, &calls);
+    progress::begin_command();
+    std::atomic<int> ran{0};
+    const bool finished = parallel_for(100000, kWorthThreads, [&](std::size_t) {
+      ran.fetch_add(1);
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    });
+    progress::end_command();
+    vortane_set_progress_handler(nullptr, nullptr);
+    EXPECT_FALSE(finished) << threads;
+    EXPECT_LT(ran.load(), 100000) << threads;
+  }
+}
+
+TEST(ParallelFor, AnItemsExceptionReachesTheCaller) {
+  const Threads four(4);
+  std::atomic<int> after{0};
+  EXPECT_THROW(parallel_for(1000, kWorthThreads,
+                            [&](std::size_t i) {
+                              if (i == 10) throw std::runtime_error("item");
+                              if (i > 500) after.fetch_add(1);
+                            }),
+               std::runtime_error);
+  // The pool is still there for the next loop.
+  std::atomic<int> ran{0};
+  EXPECT_TRUE(parallel_for(1000, kWorthThreads, [&](std::size_t) { ran.fetch_add(1); }));
+  EXPECT_EQ(ran.load(), 1000);
+}
+
+TEST(ParallelFor, ALoopInsideALoopRunsInOrderOnItsThread) {
+  const Threads four(4);
+  std::vector<int> inner(16 * 16, 0);
+  parallel_for(16, kWorthThreads, [&](std::size_t i) {
+    const auto id = std::this_thread::get_id();
+    parallel_for(16, kWorthThreads, [&](std::size_t j) {
+      EXPECT_EQ(std::this_thread::get_id(), id);
+      ++inner[i * 16 + j];
+    });
+  });
+  for (int v : inner) EXPECT_EQ(v, 1);
+}
+
+TEST(Threads, SetCountAndDefault) {
+  vortane_set_threads(0);
+  const int by_default = vortane_threads();
+  EXPECT_GE(by_default, 1);
+  if (const char* env = std::getenv("VORTANE_THREADS")) {
+    EXPECT_EQ(by_default, std::atoi(env));
+  }
+  vortane_set_threads(3);
+  EXPECT_EQ(vortane_threads(), 3);
+  vortane_set_threads(-2);
+  EXPECT_EQ(vortane_threads(), by_default);
+}
+
+}  // namespace
