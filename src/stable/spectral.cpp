@@ -14,10 +14,12 @@
 // with the measure scaled to the moduli, R[n-k]^alpha #{...} / n.
 #include "stable/spectral.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "support/diagnostics.hpp"
-#include "support/progress.hpp"
+#include "support/threads.hpp"
 #include "support/work_array.hpp"
 #include "vortane/stable.h"
 
@@ -32,6 +34,35 @@ int tail_count(double* R, int n, double alpha) noexcept {
   int index = 0;
   stable_root(a.data(), count, alpha, &dist, &index);
   return index + 3;
+}
+
+bool sector_counts(const double* x1, const double* x2, int n, const double* theta, int m, double rmin,
+                   int* counts) {
+  // Each pair in the tail falls in the first sector whose angle is at least its own; the counts
+  // are then the running sums of these bins. Blocks of pairs bin on threads; integer sums do not
+  // depend on their order.
+  constexpr int kBlock = 1 << 14;
+  const int blocks = (n + kBlock - 1) / kBlock;
+  std::vector<int> bins(static_cast<std::size_t>(blocks) * m, 0);
+  auto* px1 = const_cast<double*>(x1);
+  auto* px2 = const_cast<double*>(x2);
+  const bool finished = threads::parallel_for(static_cast<std::size_t>(blocks), 40.0 * kBlock, [&](std::size_t b) {
+    int* bin = bins.data() + b * m;
+    const int end = std::min(n, static_cast<int>(b + 1) * kBlock);
+    for (int i = static_cast<int>(b) * kBlock; i < end; ++i) {
+      if (!(stable_modu(px1, px2, i) >= rmin)) continue;
+      const double a = stable_arg(px1, px2, i);
+      const double* first = std::lower_bound(theta, theta + m, a);
+      if (first != theta + m && a <= *first) ++bin[first - theta];  // NaN angles count nowhere
+    }
+  });
+  if (!finished) return false;
+  int running = 0;
+  for (int j = 0; j < m; ++j) {
+    for (int b = 0; b < blocks; ++b) running += bins[static_cast<std::size_t>(b) * m + j];
+    counts[j] = running;
+  }
+  return true;
 }
 
 }  // namespace vortane::stable
@@ -104,13 +135,19 @@ VORTANE_API double stable_cov(double* x1, double* x2, int n, double* R, int k, d
   if (x1 == nullptr || x2 == nullptr || R == nullptr || k < 2 || k > n)
     return vortane::diag::arguments_error("stable_cov"), NAN;
   using vortane::stable::kPiAngles;
+  // The measure of the 102 sector bounds 2 pi i / 101, each as stable_dspect gives it.
+  double bound[102];
+  int count[102];
+  bound[0] = 0.0;
+  for (int i = 1; i <= 101; ++i) bound[i] = 2 * kPiAngles * i / 101;
+  if (!vortane::stable::sector_counts(x1, x2, n, bound, 102, R[n - k + 1], count)) return NAN;
+  const double scale = std::pow(R[n - k], alpha);
   double sum = 0;
-  double next = stable_dspect(x1, x2, n, 0.0, R, k, alpha);
+  double next = scale * count[0] / n;
   for (int i = 0; i <= 100; ++i) {
-    if (!vortane::progress::report(i / 101.0)) return NAN;
     const double theta = 2 * kPiAngles * i / 101;
     const double here = next;
-    next = stable_dspect(x1, x2, n, 2 * kPiAngles * (i + 1) / 101, R, k, alpha);
+    next = scale * count[i + 1] / n;
     const double s = std::sin(theta);
     sum += (next - here) * std::cos(theta) * (s < 0 ? -1.0 : 1.0) * std::pow(std::fabs(s), alpha - 1);
   }

@@ -9,4 +9,10 @@ constexpr double kPiAngles = 3.1415926535;
 // k = q + 3 for the first q whose tail index stable_alpha(R, q + 3, n) is closest to alpha.
 int tail_count(double* R, int n, double alpha) noexcept;
 
+// The sector counts of many angles in one pass over the pairs: counts[j] = #{i : angle_i <=
+// theta[j] and r_i >= rmin} for ascending theta[0 ... m-1], as stable_mspect and stable_dspect
+// count them one angle at a time. false when the command was stopped.
+bool sector_counts(const double* x1, const double* x2, int n, const double* theta, int m, double rmin,
+                   int* counts);
+
 }  // namespace vortane::stable

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "bridge/entry.hpp"
-#include "support/progress.hpp"
 #include "stable/mcculloch.hpp"
 #include "stable/sample_input.hpp"
 #include "stable/spectral.hpp"
+#include "support/progress.hpp"
 #include "vortane/commands.h"
 #include "vortane/stable.h"
 
@@ -93,11 +93,12 @@ VORTANE_API int VRT_stable_sm(void) {
   double* theta = out.real(100, 1);
   double* gamma = out.real(100, 1);
   if (!out) return cmd.malloc_error();
-  for (int j = 0; j < 100; ++j) {
-    if (!vortane::progress::report(j / 100.0)) return cmd.failf("%s: interrupted\n", cmd.name());
-    theta[j] = 2 * st::kPiAngles * j / 100;
-    gamma[j] = stable_mspect(p.x1.data(), p.x2.data(), p.n, theta[j], p.R.data(), p.k);
-  }
+  for (int j = 0; j < 100; ++j) theta[j] = 2 * st::kPiAngles * j / 100;
+  // gamma[j] = stable_mspect(x1, x2, n, theta[j], R, k) for every j, in one pass.
+  int count[100];
+  if (!st::sector_counts(p.x1.data(), p.x2.data(), p.n, theta, 100, p.R[p.n - p.k + 1], count))
+    return cmd.failf("%s: interrupted\n", cmd.name());
+  for (int j = 0; j < 100; ++j) gamma[j] = static_cast<double>(count[j]) / p.k;
   out.push();
   return 1;
 }

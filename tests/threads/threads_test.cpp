@@ -1,0 +1,138 @@
+// The threaded commands give the same bits on one thread and on several, and the one-pass paths
+// give the bits of the routines they replace.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host_fixture.hpp"
+#include "vortane/random.h"
+#include "vortane/runtime.h"
+#include "vortane/stable.h"
+
+namespace {
+
+using vortane::testing::CommandTest;
+using vortane::testing::Value;
+using Vec = std::vector<double>;
+
+Vec stable_draws(int n, double alpha, int seed) {
+  vortane_srand48(seed);
+  Vec x(static_cast<std::size_t>(n));
+  for (double& v : x) v = stable_s(alpha, 0.0);
+  return x;
+}
+
+bool same_bits(const Vec& a, const Vec& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+bool same_bits(const Value& a, const Value& b) {
+  if (a.kind != b.kind || a.rows != b.rows || a.cols != b.cols || a.complex != b.complex) return false;
+  if (!same_bits(a.re, b.re) || !same_bits(a.im, b.im) || a.strings != b.strings) return false;
+  if (a.items.size() != b.items.size()) return false;
+  for (std::size_t i = 0; i < a.items.size(); ++i)
+    if (!same_bits(a.items[i], b.items[i])) return false;
+  return true;
+}
+
+struct Case {
+  const char* name;
+  const char* command;
+  std::function<std::vector<Value>()> inputs;
+  int nout;
+};
+
+class Threaded : public CommandTest {
+ protected:
+  void TearDown() override {
+    vortane_set_threads(0);
+    CommandTest::TearDown();
+  }
+
+  sarnel::Result call_on(int threads, const Case& c, const std::vector<Value>& in) {
+    vortane_set_threads(threads);
+    return call(c.command, in, c.nout);
+  }
+};
+
+const Vec& pairs_a() {
+  static const Vec v = stable_draws(60000, 1.5, 21);
+  return v;
+}
+const Vec& pairs_b() {
+  static const Vec v = stable_draws(60000, 1.5, 22);
+  return v;
+}
+
+const Case kCases[] = {
+    {"stable_sm", "stable_sm", [] { return std::vector{Value::row(pairs_a()), Value::row(pairs_b())}; }, 2},
+    {"stable_cov", "stable_cov", [] { return std::vector{Value::row(pairs_a()), Value::row(pairs_b())}; }, 1},
+};
+
+TEST_F(Threaded, OneThreadAndFourGiveTheSameBits) {
+  for (const Case& c : kCases) {
+    const std::vector<Value> in = c.inputs();
+    const auto one = call_on(1, c, in);
+    const auto four = call_on(4, c, in);
+    ASSERT_TRUE(one.ok()) << c.name << ": " << error_of(one);
+    ASSERT_TRUE(four.ok()) << c.name << ": " << error_of(four);
+    ASSERT_EQ(one.outputs.size(), four.outputs.size()) << c.name;
+    for (std::size_t k = 0; k < one.outputs.size(); ++k)
+      EXPECT_TRUE(same_bits(one.outputs[k], four.outputs[k])) << c.name << " output " << k;
+    EXPECT_EQ(one.console, four.console) << c.name;
+  }
+}
+
+// The sector counts of every angle in one pass are those of one pass per angle.
+TEST_F(Threaded, SpectralMeasureAndCovariationInOnePass) {
+  Vec a = pairs_a(), b = pairs_b();
+  a[5] = 0;  // a pair at the origin: no angle
+  b[5] = 0;
+  const int n = static_cast<int>(a.size());
+  Vec R(a.size());
+  for (int i = 0; i < n; ++i) R[i] = stable_modu(a.data(), b.data(), i);
+  stable_sort(n, R.data());
+  for (int k : {3, 700, n / 3}) {
+    {
+      // stable_cov as the sum over the 101 sectors of stable_dspect's one-angle counts.
+      const double alpha = 1.5;
+      double sum = 0;
+      double next = stable_dspect(a.data(), b.data(), n, 0.0, R.data(), k, alpha);
+      for (int i = 0; i <= 100; ++i) {
+        const double theta = 2 * 3.1415926535 * i / 101;
+        const double here = next;
+        next = stable_dspect(a.data(), b.data(), n, 2 * 3.1415926535 * (i + 1) / 101, R.data(), k, alpha);
+        const double s = std::sin(theta);
+        sum += (next - here) * std::cos(theta) * (s < 0 ? -1.0 : 1.0) * std::pow(std::fabs(s), alpha - 1);
+      }
+      for (int threads : {1, 4}) {
+        vortane_set_threads(threads);
+        const double cov = stable_cov(a.data(), b.data(), n, R.data(), k, alpha);
+        EXPECT_EQ(std::memcmp(&cov, &sum, sizeof cov), 0) << k << " on " << threads;
+      }
+    }
+  }
+  // stable_sm's measure against stable_mspect angle by angle.
+  const auto r = call("stable_sm", {Value::row(a), Value::row(b)}, 2);
+  ASSERT_TRUE(r.ok()) << error_of(r);
+  // The command's k is the tail whose index is closest to the margins' exponent: the k for
+  // which every gamma * k is a whole count is checked against stable_mspect.
+  const Vec& theta = r.outputs[0].re;
+  const Vec& gamma = r.outputs[1].re;
+  bool found = false;
+  for (int k = 3; k < n / 2 && !found; ++k) {
+    bool whole = true;
+    for (int j = 0; j < 100 && whole; ++j) whole = std::fabs(gamma[j] * k - std::round(gamma[j] * k)) < 1e-6;
+    if (!whole) continue;
+    Vec old(100);
+    for (int j = 0; j < 100; ++j) old[j] = stable_mspect(a.data(), b.data(), n, theta[j], R.data(), k);
+    found = same_bits(old, gamma);
+  }
+  EXPECT_TRUE(found);
+}
+
+}  // namespace
