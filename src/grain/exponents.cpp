@@ -20,7 +20,7 @@
 
 #include "support/search_start.hpp"
 #include "support/diagnostics.hpp"
-#include "support/progress.hpp"
+#include "support/threads.hpp"
 #include "support/missing.hpp"
 #include "support/work_array.hpp"
 #include "vortane/exponents.h"
@@ -168,32 +168,37 @@ VORTANE_API int MFAG_fch1d(int N, double* x, const double* f, short J, double S_
   if (!MFAM_scale(N, S_min, S_max, J, eta, prog)) return diag::error("MFAM_scale");
   const double dx = 1.0 / N;
   const auto n = static_cast<std::size_t>(N);
-  WorkArray<double> q(n);
-  WorkArray<double> dX(osc == 2 ? n : 0);
-  if (!q || !dX) return diag::malloc_error();
-  for (short j = 0; j < J; ++j) {
-    if (!vortane::progress::report(static_cast<double>(j) / J)) return 0;
-    double* block = alpha + static_cast<std::size_t>(j) * n;
+  // The scales are independent: each on the pool, with its own work arrays.
+  const auto scale = [&](std::size_t j) {
+    WorkArray<double> q(n);
+    WorkArray<double> dX(osc == 2 ? n : 0);
+    if (!q || !dX) return diag::malloc_error(), false;
+    double* block = alpha + j * n;
     switch (osc) {
       case 0:
-        if (!MFAM_osc_eta_x(N, dx, f, eta[j], q.data())) return diag::error("MFAM_osc_eta_x");
+        if (!MFAM_osc_eta_x(N, dx, f, eta[j], q.data())) return diag::error("MFAM_osc_eta_x"), false;
         break;
       case 2:
-        if (!MFAM_osc_eta_deltax(N, dx, f, eta[j], dX.data(), q.data())) return diag::error("MFAM_osc_eta_deltax");
+        if (!MFAM_osc_eta_deltax(N, dx, f, eta[j], dX.data(), q.data()))
+          return diag::error("MFAM_osc_eta_deltax"), false;
         break;
       case 3:
-        if (!MFAM_Linfty_eta_x(N, dx, f, eta[j], q.data())) return diag::error("MFAM_Linfty_eta_x");
+        if (!MFAM_Linfty_eta_x(N, dx, f, eta[j], q.data())) return diag::error("MFAM_Linfty_eta_x"), false;
         break;
       default:
-        if (!MFAM_Lp_eta_x(N, dx, f, p, eta[j], q.data())) return diag::error("MFAM_Lp_eta_x");
+        if (!MFAM_Lp_eta_x(N, dx, f, p, eta[j], q.data())) return diag::error("MFAM_Lp_eta_x"), false;
         break;
     }
     if (osc == 2) {
-      if (!MFAG_fph_eta(eta[j], N, dX.data(), q.data(), block)) return diag::error("MFAG_fph_eta");
+      if (!MFAG_fph_eta(eta[j], N, dX.data(), q.data(), block)) return diag::error("MFAG_fph_eta"), false;
     } else {
-      if (!MFAG_flh_eta(eta[j], N, q.data(), block)) return diag::error("MFAG_flh_eta");
+      if (!MFAG_flh_eta(eta[j], N, q.data(), block)) return diag::error("MFAG_flh_eta"), false;
     }
-  }
+    return true;
+  };
+  // A window costs about its width (eta N samples) per sample.
+  const double cost = static_cast<double>(n) * (2.0 + (J > 0 ? eta[0] * N : 0.0));
+  if (!vortane::threads::parallel_for(static_cast<std::size_t>(J), cost, scale)) return 0;
   if (x != nullptr && !MFAM_linspace(N, 0.0, 1.0 - dx, x)) return diag::fail("MFAM_linspace failed\n");
   return 1;
 }

@@ -20,7 +20,7 @@
 #include "stable/mcculloch.hpp"
 #include "stable/tables.hpp"
 #include "support/diagnostics.hpp"
-#include "support/progress.hpp"
+#include "support/threads.hpp"
 #include "support/work_array.hpp"
 #include "vortane/stable.h"
 
@@ -34,16 +34,20 @@ double clamp(double v, double lo, double hi) { return v > hi ? hi : v < lo ? lo 
 
 // log(-log |phi(t_k)|^2) against log|t_k| for t_k = k pi' / 25, k = 1 ... count; the regression's
 // intercept and slope.
-void first_regression(double* x, int n, int count, double* t_log, double* y, double& intercept, double& slope) {
-  for (int k = 1; k <= count; ++k) {
+// The frequencies are independent: one per item of the pool. false when stopped.
+bool first_regression(double* x, int n, int count, double* t_log, double* y, double& intercept, double& slope) {
+  const bool finished = threads::parallel_for(static_cast<std::size_t>(count), 40.0 * n, [&](std::size_t i) {
+    const int k = static_cast<int>(i) + 1;
     const double t = k * kPiGrid / 25;
     const stable_complex phi = stable_phiemp(t, x, n);
     const double modulus = stable_Cabs(phi);
     y[k - 1] = std::log(-std::log(modulus * modulus));
     t_log[k - 1] = std::log(std::fabs(t));
-  }
+  });
+  if (!finished) return false;
   double se_intercept = 0, se_slope = 0;
   stable_reg(t_log, y, count, 0, &intercept, &slope, &se_intercept, &se_slope);
+  return true;
 }
 
 // Table entry at (alpha, n) rounded to the nearest integer, halves up.
@@ -71,7 +75,7 @@ KoutrouvelisFault koutrouvelis(const double* sample, int n, KoutrouvelisEstimate
   WorkArray<double> t_log(11), y(11);
   if (!t_log || !y) return KoutrouvelisFault::memory;
   double b = 0, alpha0 = 0;
-  first_regression(x.data(), n, 11, t_log.data(), y.data(), b, alpha0);
+  if (!first_regression(x.data(), n, 11, t_log.data(), y.data(), b, alpha0)) return KoutrouvelisFault::stopped;
   // A non-number here (a standardised value that overflows) leaves no row of the tables to read.
   if (std::isnan(alpha0)) return KoutrouvelisFault::no_exponent;
   const int K = points(kKouK, clamp(alpha0, 0.3, 1.9), n_clamped);
@@ -79,7 +83,7 @@ KoutrouvelisFault koutrouvelis(const double* sample, int n, KoutrouvelisEstimate
   y = WorkArray<double>(static_cast<std::size_t>(K));
   if (!t_log || !y) return KoutrouvelisFault::memory;
   double alpha = 0;
-  first_regression(x.data(), n, K, t_log.data(), y.data(), b, alpha);
+  if (!first_regression(x.data(), n, K, t_log.data(), y.data(), b, alpha)) return KoutrouvelisFault::stopped;
   if (std::isnan(alpha)) return KoutrouvelisFault::no_exponent;
   e.alpha = alpha;
   const double s = std::pow(std::exp(b) / 2, 1 / alpha);
@@ -88,11 +92,17 @@ KoutrouvelisFault koutrouvelis(const double* sample, int n, KoutrouvelisEstimate
 
   const double alpha_l = clamp(alpha, 0.3, 1.9);
   const int L = points(kKouL, alpha_l, n_clamped);
+  // The characteristic function at every frequency on the pool, then the sums in order.
+  WorkArray<stable_complex> phis(static_cast<std::size_t>(L > 0 ? L : 0));
+  if (!phis) return KoutrouvelisFault::memory;
+  if (!threads::parallel_for(phis.size(), 40.0 * n, [&](std::size_t i) {
+        phis[i] = stable_phiemp((static_cast<int>(i) + 1) * kPiGrid / 50, x.data(), n);
+      }))
+    return KoutrouvelisFault::stopped;
   double suu = 0, sww = 0, suw = 0, sug = 0, swg = 0;
   for (int l = 1; l <= L; ++l) {
-    if (!vortane::progress::report(static_cast<double>(l - 1) / L)) return KoutrouvelisFault::stopped;
     const double u = l * kPiGrid / 50;
-    const stable_complex phi = stable_phiemp(u, x.data(), n);
+    const stable_complex phi = phis[l - 1];
     const double g = std::atan(phi.im / phi.re);
     const double w = (u > 0 ? 1.0 : u < 0 ? -1.0 : 0.0) * std::pow(std::fabs(u), alpha_l);
     suu += u * u;

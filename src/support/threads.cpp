@@ -38,7 +38,7 @@ thread_local bool inside_loop = false;
 
 // One loop handed to the pool.
 struct Job {
-  Job(std::size_t n, detail::ItemFunction f, void* b) noexcept : count(n), item(f), body(b) {}
+  Job(std::size_t n, detail::ItemFunction f, void* b) noexcept : count(n), item(f), body(b), first_failed(n) {}
 
   std::size_t count;
   detail::ItemFunction item;
@@ -46,6 +46,7 @@ struct Job {
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> done{0};
   std::atomic<bool> halted{false};
+  std::atomic<std::size_t> first_failed;  // the first item that answered false, or count
   std::vector<diag::Capture> lines;  // each item's diagnostic lines
   std::mutex failure_mutex;
   std::exception_ptr failure;
@@ -55,10 +56,14 @@ struct Job {
     for (;;) {
       if (halted.load(std::memory_order_relaxed)) return;
       const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
-      if (i >= count) return;
+      if (i >= count || i > first_failed.load(std::memory_order_relaxed)) return;
       diag::Capture* const previous = diag::capture(&lines[i]);
       try {
-        item(body, i);
+        if (!item(body, i)) {
+          std::size_t seen = first_failed.load(std::memory_order_relaxed);
+          while (i < seen && !first_failed.compare_exchange_weak(seen, i, std::memory_order_relaxed)) {
+          }
+        }
       } catch (...) {
         const std::lock_guard lock(failure_mutex);
         if (!failure) failure = std::current_exception();
@@ -145,7 +150,7 @@ Pool& pool() {
 
 bool run_in_order(std::size_t count, detail::ItemFunction item, void* body) {
   for (std::size_t i = 0; i < count; ++i) {
-    item(body, i);
+    if (!item(body, i)) return false;
     if (!progress::report(static_cast<double>(i + 1) / static_cast<double>(count))) return false;
   }
   return true;
@@ -179,10 +184,12 @@ bool run(std::size_t count, double cost, ItemFunction item, void* body) {
   pool().run(job, threads - 1);
   inside_loop = false;
   if (job.failure) std::rethrow_exception(job.failure);
-  // The items' lines, in item order; none when the command was stopped.
-  for (const diag::Capture& lines : job.lines)
-    for (const diag::Line& line : lines) diag::write(line.stream, line.text.c_str());
-  return job.done.load() == count && !progress::stopped();
+  // The items' lines in item order, up to the first that failed; none when the command was
+  // stopped.
+  const std::size_t failed = job.first_failed.load();
+  for (std::size_t i = 0; i < count && i <= failed; ++i)
+    for (const diag::Line& line : job.lines[i]) diag::write(line.stream, line.text.c_str());
+  return failed == count && job.done.load() == count && !progress::stopped();
 }
 
 }  // namespace detail

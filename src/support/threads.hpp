@@ -13,6 +13,10 @@
 // (the engine then returns its failure). An exception thrown by an item stops the loop too and is
 // thrown again on the calling thread once every item under way has ended.
 //
+// An item may answer false, as a one-thread loop would return at it: no item after it is handed
+// out, those under way are discarded, and the loop returns false. The lines of the items up to
+// it (itself included) are written, as one thread would have written them.
+//
 // The diagnostic channel is not synchronised: while a loop runs on threads, the lines an item
 // writes are kept with the item and written in item order after the loop, exactly as one thread
 // would have written them.
@@ -33,17 +37,26 @@ int count() noexcept;
 inline constexpr double kMinimumWork = 1 << 15;
 
 namespace detail {
-using ItemFunction = void (*)(void* body, std::size_t i);
+using ItemFunction = bool (*)(void* body, std::size_t i);
 bool run(std::size_t count, double cost, ItemFunction item, void* body);
 }  // namespace detail
 
-// Runs body(i) for i = 0 ... count - 1 (see above); false when the command was stopped. cost is
-// the rough number of element operations of one item.
+// Runs body(i) for i = 0 ... count - 1 (see above); false when the command was stopped or an
+// item answered false. cost is the rough number of element operations of one item.
 template <class Body>
 bool parallel_for(std::size_t count, double cost, Body&& body) {
   using B = std::remove_reference_t<Body>;
-  return detail::run(count, cost, [](void* b, std::size_t i) { (*static_cast<B*>(b))(i); },
-                     const_cast<void*>(static_cast<const void*>(std::addressof(body))));
+  return detail::run(
+      count, cost,
+      [](void* b, std::size_t i) {
+        if constexpr (std::is_void_v<std::invoke_result_t<B&, std::size_t>>) {
+          (*static_cast<B*>(b))(i);
+          return true;
+        } else {
+          return static_cast<bool>((*static_cast<B*>(b))(i));
+        }
+      },
+      const_cast<void*>(static_cast<const void*>(std::addressof(body))));
 }
 
 }  // namespace vortane::threads

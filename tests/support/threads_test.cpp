@@ -85,6 +85,26 @@ TEST(ParallelFor, AnItemsLinesComeOutInItemOrder) {
   EXPECT_EQ(lines, expected);
 }
 
+TEST(ParallelFor, AnItemThatFailsEndsTheLoopAsOneThreadWould) {
+  for (int threads : {1, 4}) {
+    std::vector<std::string> lines;
+    const diag::ScopedRedirect sink(
+        [](void* c, diag::Stream, const char* text) { static_cast<std::vector<std::string>*>(c)->push_back(text); },
+        &lines);
+    const Threads t(threads);
+    std::vector<std::atomic<int>> ran(400);
+    const bool finished = parallel_for(400, kWorthThreads, [&](std::size_t i) {
+      ran[i].fetch_add(1);
+      diag::writef(diag::Stream::error, "%zu\n", i);
+      return i != 123;
+    });
+    EXPECT_FALSE(finished);
+    ASSERT_EQ(lines.size(), 124u) << threads;
+    for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], std::to_string(i) + "\n");
+    for (std::size_t i = 0; i <= 123; ++i) EXPECT_EQ(ran[i].load(), 1);
+  }
+}
+
 int stop_after(void* context, double fraction) {
   auto* calls = static_cast<int*>(context);
   return ++*calls >= 2;

@@ -68,7 +68,26 @@ const Vec& pairs_b() {
   return v;
 }
 
+// A rough function: a random walk of n steps.
+Vec walk(int n, int seed) {
+  vortane_srand48(seed);
+  Vec f(static_cast<std::size_t>(n));
+  double y = 0;
+  for (double& v : f) v = y += vortane_drand48() - 0.5;
+  return f;
+}
+
 const Case kCases[] = {
+    {"fch1d osc", "fch1d",
+     [] { return std::vector{Value::row(walk(6000, 1)), Value::row({2, 40, 6}), Value::string("log"), Value::string("osc")}; }, 2},
+    {"fch1d oscdelta", "fch1d",
+     [] { return std::vector{Value::row(walk(6000, 2)), Value::row({2, 40, 6}), Value::string("lin"), Value::string("oscdelta")}; }, 2},
+    {"fch1d l2", "fch1d",
+     [] { return std::vector{Value::row(walk(6000, 3)), Value::row({2, 40, 6}), Value::string("lin"), Value::string("l2")}; }, 2},
+    {"fcfg1d hkern", "fcfg1d",
+     [] { return std::vector{Value::row(walk(6000, 4)), Value::row({2, 40, 6}), Value::string("log"), Value::string("linfty"),
+                             Value::scalar(50), Value::row(Vec(50, 0.0)), Value::string("hkern")}; }, 6},
+    {"Koutrouvelis", "Koutrouvelis", [] { return std::vector{Value::row(stable_draws(20000, 1.4, 5))}; }, 4},
     {"stable_sm", "stable_sm", [] { return std::vector{Value::row(pairs_a()), Value::row(pairs_b())}; }, 2},
     {"stable_cov", "stable_cov", [] { return std::vector{Value::row(pairs_a()), Value::row(pairs_b())}; }, 1},
 };
