@@ -14,8 +14,8 @@
 // square of a product measure is the product of the two interval contents.
 //
 // The Renyi exponent tau(q) is the least-squares slope of ln Z(a, q) against ln a over the
-// partitions. Every partition function is recomputed from the measure for each exponent: one pass
-// over the measure per partition and exponent.
+// partitions. The box contents of a partition do not depend on the exponent: they are taken once
+// per partition, and raised once per exponent, the exponents on the pool (each sum in box order).
 //
 // The powers dominate the cost. A pass takes them through a small table keyed by the bits of the
 // content: pow is a function of its two arguments alone, so a content met again in the same pass
@@ -33,6 +33,7 @@
 #include "legendre/bounds.hpp"
 #include "support/diagnostics.hpp"
 #include "support/progress.hpp"
+#include "support/threads.hpp"
 #include "support/work_array.hpp"
 #include "vortane/contents.h"
 #include "vortane/grids.h"
@@ -130,6 +131,12 @@ double power_sum(int count, const double* contents, double q) {
   return z;
 }
 
+// Z[j] = power_sum(count, contents, q[j]) for j = 0 ... Q-1, on the pool; false when stopped.
+bool power_sums(long count, const double* contents, int Q, const double* q, double* Z) {
+  return vortane::threads::parallel_for(static_cast<std::size_t>(Q), 8.0 * static_cast<double>(count),
+                                        [&](std::size_t j) { Z[j] = power_sum(static_cast<int>(count), contents, q[j]); });
+}
+
 // The n x n partition functions of the plane for every count and exponent.
 int squares_partition(int Nx, int Ny, const double* mu, int J, const double* counts, int Q, const double* q,
                       double* Z) {
@@ -145,9 +152,10 @@ int squares_partition(int Nx, int Ny, const double* mu, int J, const double* cou
   if (!squares || !rows || !column) return diag::malloc_error();
   for (int i = 0; i < J; ++i) {
     if (!vortane::progress::report(static_cast<double>(i) / J)) return 0;
+    const vortane::progress::Phase part(static_cast<double>(i) / J, static_cast<double>(i + 1) / J);
     const int n = static_cast<int>(counts[i]);
     square_contents(Nx, Ny, mu, n, squares.data(), rows.data(), column.data());
-    for (int j = 0; j < Q; ++j) Z[static_cast<long>(Q) * i + j] = power_sum(n * n, squares.data(), q[j]);
+    if (!power_sums(static_cast<long>(n) * n, squares.data(), Q, q, Z + static_cast<long>(Q) * i)) return 0;
   }
   return 1;
 }
@@ -174,6 +182,7 @@ VORTANE_API int MFAL_mdZSq1d(int N, const double* mu, short J, const double* siz
   if (!contents) return diag::malloc_error();
   for (int i = 0; i < J; ++i) {
     if (!vortane::progress::report(static_cast<double>(i) / J)) return 0;
+    const vortane::progress::Phase part(static_cast<double>(i) / J, static_cast<double>(i + 1) / J);
     const int s = box_size(sizes[i], N);
     int boxes = 0;
     for (int start = 0; start < N; start += s) {
@@ -181,7 +190,7 @@ VORTANE_API int MFAL_mdZSq1d(int N, const double* mu, short J, const double* siz
       contents[static_cast<std::size_t>(boxes++)] = MFAM_mu_S1d(mu + start, length);
       if (s >= N - start) break;
     }
-    for (int j = 0; j < Q; ++j) Z[Q * i + j] = power_sum(boxes, contents.data(), q[j]);
+    if (!power_sums(boxes, contents.data(), Q, q, Z + Q * i)) return 0;
   }
   return 1;
 }
@@ -200,9 +209,10 @@ VORTANE_API int MFAL_mdZPq1d(int N, const double* mu, short J, const double* cou
   if (!contents) return diag::malloc_error();
   for (int i = 0; i < J; ++i) {
     if (!vortane::progress::report(static_cast<double>(i) / J)) return 0;
+    const vortane::progress::Phase part(static_cast<double>(i) / J, static_cast<double>(i + 1) / J);
     const int n = interval_count(counts[i], N);
     interval_contents(N, mu, n, contents.data());
-    for (int j = 0; j < Q; ++j) Z[Q * i + j] = power_sum(n, contents.data(), q[j]);
+    if (!power_sums(n, contents.data(), Q, q, Z + Q * i)) return 0;
   }
   return 1;
 }
@@ -229,24 +239,34 @@ VORTANE_API int MFAL_mdZSq2d(int Nx, int Ny, const double* mu, int J, const doub
   if (Nx <= 0 || Ny <= 0 || J <= 0 || Q <= 0 || mu == nullptr || sizes == nullptr || q == nullptr ||
       Z == nullptr || !sizes_valid(J, sizes, Nx > Ny ? Nx : Ny))
     return diag::arguments_error("MFAL_mdZSq2d");
+  // The contents of a size's boxes are summed once, row band by row band on the pool, in the
+  // order of the sum over the boxes; then raised once per exponent.
+  const int most_side = Nx > Ny ? Nx : Ny;
+  long most = 0;
   for (int i = 0; i < J; ++i) {
-    const int s = box_size(sizes[i], Nx > Ny ? Nx : Ny);
-    for (int j = 0; j < Q; ++j) {
-      if (!vortane::progress::report(static_cast<double>(i * Q + j) / (static_cast<double>(J) * Q))) return 0;
-      Powers power(q[j]);
-      double z = 0.0;
-      for (int y0 = 0; y0 < Ny; y0 += s) {
-        const int height = s < Ny - y0 ? s : Ny - y0;
-        for (int x0 = 0; x0 < Nx; x0 += s) {
-          const int width = s < Nx - x0 ? s : Nx - x0;
-          const double m = MFAM_mu_S2d(mu + static_cast<long>(Nx) * y0 + x0, width, height, Nx);
-          if (m != 0.0) z += power(m);
-          if (s >= Nx - x0) break;
-        }
-        if (s >= Ny - y0) break;
-      }
-      Z[static_cast<long>(Q) * i + j] = z;
-    }
+    const long s = box_size(sizes[i], most_side);
+    most = std::max(most, ((Nx + s - 1) / s) * ((Ny + s - 1) / s));
+  }
+  WorkArray<double> contents(static_cast<std::size_t>(most));
+  if (!contents) return diag::malloc_error();
+  for (int i = 0; i < J; ++i) {
+    if (!vortane::progress::report(static_cast<double>(i) / J)) return 0;
+    const vortane::progress::Phase part(static_cast<double>(i) / J, static_cast<double>(i + 1) / J);
+    const int s = box_size(sizes[i], most_side);
+    const int across = (Nx + s - 1) / s, down = (Ny + s - 1) / s;
+    const bool summed = vortane::threads::parallel_for(
+        static_cast<std::size_t>(down), static_cast<double>(s) * Nx, [&](std::size_t band) {
+          const int y0 = static_cast<int>(band) * s;
+          const int height = s < Ny - y0 ? s : Ny - y0;
+          double* out = contents.data() + static_cast<long>(across) * static_cast<long>(band);
+          for (int b = 0; b < across; ++b) {
+            const int x0 = b * s;
+            const int width = s < Nx - x0 ? s : Nx - x0;
+            out[b] = MFAM_mu_S2d(mu + static_cast<long>(Nx) * y0 + x0, width, height, Nx);
+          }
+        });
+    if (!summed || !power_sums(static_cast<long>(across) * down, contents.data(), Q, q, Z + static_cast<long>(Q) * i))
+      return 0;
   }
   return 1;
 }
