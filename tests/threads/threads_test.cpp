@@ -2,6 +2,7 @@
 // give the bits of the routines they replace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "host_fixture.hpp"
+#include "vortane/contents.h"
+#include "vortane/legendre.h"
 #include "vortane/random.h"
 #include "vortane/runtime.h"
 #include "vortane/stable.h"
@@ -77,7 +80,26 @@ Vec walk(int n, int seed) {
   return f;
 }
 
+// A positive measure without repeated contents, some cells empty.
+Vec measure(int n, int seed) {
+  vortane_srand48(seed);
+  Vec mu(static_cast<std::size_t>(n));
+  for (double& v : mu) v = vortane_drand48() < 0.1 ? 0.0 : vortane_drand48();
+  return mu;
+}
+
+const Vec kQ = {-3, -1.5, -0.5, 0, 0.5, 1, 2, 3.5, 5};
+
 const Case kCases[] = {
+    {"mdzq1d decsize", "mdzq1d",
+     [] { return std::vector{Value::row(measure(16384, 6)), Value::row(kQ), Value::row({1, 4096, 13}), Value::string("decsize")}; }, 2},
+    {"mdzq1d linpart", "mdzq1d",
+     [] { return std::vector{Value::row(measure(16384, 7)), Value::row(kQ), Value::row({4, 4096, 8}), Value::string("linpart")}; }, 2},
+    {"mdzq2d", "mdzq2d", [] { return std::vector{Value::matrix(128, 128, measure(128 * 128, 8)), Value::row(kQ)}; }, 2},
+    {"mdzq2d logpart", "mdzq2d",
+     [] { return std::vector{Value::matrix(128, 128, measure(128 * 128, 9)), Value::row(kQ), Value::row({2, 64, 5}), Value::string("logpart")}; }, 2},
+    {"mdfl1d", "mdfl1d",
+     [] { return std::vector{Value::row(measure(16384, 10)), Value::row(kQ), Value::row({1, 4096, 13}), Value::string("decsize"), Value::string("ls")}; }, 5},
     {"fch1d osc", "fch1d",
      [] { return std::vector{Value::row(walk(6000, 1)), Value::row({2, 40, 6}), Value::string("log"), Value::string("osc")}; }, 2},
     {"fch1d oscdelta", "fch1d",
@@ -103,6 +125,33 @@ TEST_F(Threaded, OneThreadAndFourGiveTheSameBits) {
     for (std::size_t k = 0; k < one.outputs.size(); ++k)
       EXPECT_TRUE(same_bits(one.outputs[k], four.outputs[k])) << c.name << " output " << k;
     EXPECT_EQ(one.console, four.console) << c.name;
+  }
+}
+
+// mdzq2d's box sums, taken once per size, against one pass over the boxes per exponent.
+TEST_F(Threaded, BoxSumsOncePerSize) {
+  const int Nx = 100, Ny = 70;
+  const Vec mu = measure(Nx * Ny, 11);
+  const Vec sizes = {1, 3, 8, 33, 100};
+  const int J = static_cast<int>(sizes.size()), Q = static_cast<int>(kQ.size());
+  Vec old(static_cast<std::size_t>(J * Q));
+  for (int i = 0; i < J; ++i) {
+    const int s = static_cast<int>(sizes[i]);
+    for (int j = 0; j < Q; ++j) {
+      double z = 0;
+      for (int y0 = 0; y0 < Ny; y0 += s)
+        for (int x0 = 0; x0 < Nx; x0 += s) {
+          const double m = MFAM_mu_S2d(mu.data() + Nx * y0 + x0, std::min(s, Nx - x0), std::min(s, Ny - y0), Nx);
+          if (m != 0.0) z += kQ[j] == 0 ? 1.0 : std::pow(m, kQ[j]);
+        }
+      old[i * Q + j] = z;
+    }
+  }
+  for (int threads : {1, 4}) {
+    vortane_set_threads(threads);
+    Vec Z(old.size());
+    ASSERT_EQ(MFAL_mdZSq2d(Nx, Ny, mu.data(), J, sizes.data(), Q, kQ.data(), Z.data()), 1);
+    EXPECT_TRUE(same_bits(Z, old)) << threads;
   }
 }
 
