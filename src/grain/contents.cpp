@@ -35,7 +35,7 @@
 #include "vortane/contents.h"
 
 extern "C" {
-int mfam_scan_restart = 0;
+thread_local int mfam_scan_restart = 0;
 }
 
 namespace {
@@ -52,7 +52,8 @@ struct BallCursor {
   double left = -HUGE_VAL;
 };
 
-BallCursor eta_x_cursor, eta_star_cursor, eta_star_inner_cursor, eta_c_cursor, eta_b_cursor;
+// Each thread scans with cursors of its own: scans may run on the thread pool, one per scale.
+thread_local BallCursor eta_x_cursor, eta_star_cursor, eta_star_inner_cursor, eta_c_cursor, eta_b_cursor;
 
 void rewind(BallCursor& c) {
   c.i = 0;
@@ -251,7 +252,8 @@ struct PartitionScan {
   const double* mu = nullptr;
   int N = 0;
   int n = 0;
-} partition;
+};
+thread_local PartitionScan partition;
 
 }  // namespace
 

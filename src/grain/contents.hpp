@@ -6,9 +6,10 @@
 // and lowers it again; MFAM_mu_P1d starts its partition afresh and leaves it raised, so its
 // caller sets it to 1 before the first interval of a partition and to 0 before the others.
 // The routines also rewind on their own when a position steps back or the array changes, so the
-// flag matters for speed and clarity, never for the safety of a scan.
+// flag matters for speed and clarity, never for the safety of a scan. The flag and the cursors
+// belong to the calling thread, so that scans may run on the thread pool.
 #pragma once
 
 extern "C" {
-extern int mfam_scan_restart;
+extern thread_local int mfam_scan_restart;
 }

@@ -26,7 +26,7 @@
 
 #include "grain/contents.hpp"
 #include "support/diagnostics.hpp"
-#include "support/progress.hpp"
+#include "support/threads.hpp"
 #include "support/missing.hpp"
 #include "vortane/contents.h"
 #include "vortane/exponents.h"
@@ -157,21 +157,21 @@ VORTANE_API int MFAG_mch1d(int N, const double* I_n, const double* mu, int prog,
     return 1;
   }
 
-  for (short j = 0; j < J; ++j) {
-    if (!vortane::progress::report(static_cast<double>(j) / J)) return 0;
+  // The scales are independent: each on the pool (the ball scans' cursors are the thread's own).
+  const auto scale = [&](std::size_t j) {
     double* block = alpha + static_cast<std::size_t>(j) * m;
     double* at = x != nullptr ? x + static_cast<std::size_t>(j) * m : nullptr;
     const double e = eta[j];
     if (e == kMissing) {
       fill(block, m, kMissing);
       if (at != nullptr) fill(at, m, kMissing);
-      continue;
+      return true;
     }
     if (prog == 2) {
       fill(block, m, kMissing);
-      if (!MFAG_alpha_eta_j(N, mu, e, block)) return diag::error("MFAG_alpha_eta_j");
-      if (at != nullptr && !MFAM_linspace(M, 0.0, 1.0 - e, at)) return diag::error("MFAG_linspace");
-      continue;
+      if (!MFAG_alpha_eta_j(N, mu, e, block)) return diag::error("MFAG_alpha_eta_j"), false;
+      if (at != nullptr && !MFAM_linspace(M, 0.0, 1.0 - e, at)) return diag::error("MFAG_linspace"), false;
+      return true;
     }
     // M evenly spaced positions over the ball's range (a single position needs no spacing).
     const auto spaced = [M](double span) { return M > 1 ? span / (M - 1) : span; };
@@ -182,25 +182,27 @@ VORTANE_API int MFAG_mch1d(int N, const double* I_n, const double* mu, int prog,
         lo = 0.0;
         hi = 1.0 - ball_size;
         if (!MFAG_alpha_eta_x(N, I_n, mu, ball_size, M, lo, hi, spaced(1.0 - ball_size), block))
-          return diag::error("MFAG_alpha_eta_x");
+          return diag::error("MFAG_alpha_eta_x"), false;
         break;
       case 1:
         lo = ball_size;
         hi = 1.0 - 2.0 * ball_size;
         if (!MFAG_alpha_eta_star_x(N, I_n, mu, ball_size, M, lo, hi, spaced(1.0 - 3.0 * ball_size), block))
-          return diag::error("MFAG_alpha_eta_star_x");
+          return diag::error("MFAG_alpha_eta_star_x"), false;
         break;
       case 2:
         lo = ball_size / 2.0;
         hi = 1.0 - ball_size / 2.0;
         if (!MFAG_alpha_eta_c_x(N, I_n, mu, ball_size, M, lo, hi, spaced(1.0 - ball_size), block))
-          return diag::error("MFAG_alpha_eta_c_x");
+          return diag::error("MFAG_alpha_eta_c_x"), false;
         break;
       default:
-        return diag::arguments_error("MFAG_mch1d");
+        return diag::arguments_error("MFAG_mch1d"), false;
     }
-    if (at != nullptr && !MFAM_linspace(M, lo, hi, at)) return diag::error("MFAG_linspace");
-  }
+    if (at != nullptr && !MFAM_linspace(M, lo, hi, at)) return diag::error("MFAG_linspace"), false;
+    return true;
+  };
+  if (!vortane::threads::parallel_for(static_cast<std::size_t>(J), 16.0 * static_cast<double>(m), scale)) return 0;
   return 1;
 }
 

@@ -29,7 +29,7 @@
 #include "grain/spectrum_internal.hpp"
 #include "support/search_start.hpp"
 #include "support/diagnostics.hpp"
-#include "support/progress.hpp"
+#include "support/threads.hpp"
 #include "support/keywords.hpp"
 #include "support/missing.hpp"
 #include "support/work_array.hpp"
@@ -272,14 +272,15 @@ VORTANE_API int MFAG_cfg(short J, const double* eta, int N, const double* x, con
   if (J <= 0 || eta == nullptr || N <= 0 || alpha == nullptr || Na <= 0 || pc == nullptr || fg == nullptr)
     return diag::arguments_error("MFAG_cfg");
   if (!vortane::grain::exponent_grid(N, J, alpha, Na, a)) return diag::error("MFAG_hoelder");
-  for (int j = 0; j < J; ++j) {
-    if (!vortane::progress::report(static_cast<double>(j) / J)) return 0;
-    const std::size_t block = static_cast<std::size_t>(j) * static_cast<std::size_t>(Na);
-    if (!MFAG_cp(eta[j], N, x, alpha + static_cast<std::size_t>(j) * static_cast<std::size_t>(N), Na, a, pc + block))
-      return diag::error("MFAG_cp");
-    if (!MFAG_norm(norm, eta[j], Na, nullptr, pc + block, fg + block)) return diag::error("MFAG_norm");
-  }
-  return 1;
+  // The scales are independent: each on the pool.
+  const bool done = vortane::threads::parallel_for(static_cast<std::size_t>(J), 4.0 * N, [&](std::size_t j) {
+    const std::size_t block = j * static_cast<std::size_t>(Na);
+    if (!MFAG_cp(eta[j], N, x, alpha + j * static_cast<std::size_t>(N), Na, a, pc + block))
+      return diag::error("MFAG_cp"), false;
+    if (!MFAG_norm(norm, eta[j], Na, nullptr, pc + block, fg + block)) return diag::error("MFAG_norm"), false;
+    return true;
+  });
+  return done ? 1 : 0;
 }
 
 }  // extern "C"
@@ -502,21 +503,21 @@ VORTANE_API int MFAG_kcfge(short J, const double* eta, int N, const double* x, c
   const MFAG_kernel K = vortane::grain::kernel_of(kernel);
   if (!vortane::grain::exponent_grid(N, J, alpha, Na, a)) return diag::error("MFAG_hoelder");
   const bool adapt = MFAM_iszeros(Na, eps) != 0;
-  for (int j = 0; j < J; ++j) {
-    if (!vortane::progress::report(static_cast<double>(j) / J)) return 0;
-    const std::size_t block = static_cast<std::size_t>(j) * static_cast<std::size_t>(Na);
-    const double* exponents = alpha + static_cast<std::size_t>(j) * static_cast<std::size_t>(N);
+  // The scales are independent: each on the pool.
+  const double cost = 4.0 * N + (adapt ? 20.0 * N : 0.0) + static_cast<double>(Na) * Na;
+  const bool done = vortane::threads::parallel_for(static_cast<std::size_t>(J), cost, [&](std::size_t j) {
+    const std::size_t block = j * static_cast<std::size_t>(Na);
+    const double* exponents = alpha + j * static_cast<std::size_t>(N);
     const double* precisions = eps;
     if (adapt) {
-      if (!MFAG_adaptation(N, exponents, Na, a, eps_out + block, rule)) return diag::error("MFAG_adaptation");
+      if (!MFAG_adaptation(N, exponents, Na, a, eps_out + block, rule)) return diag::error("MFAG_adaptation"), false;
       precisions = eps_out + block;
-      // The adaptation sorts the scale's exponents: about half of its work.
-      if (!vortane::progress::report((j + 0.5) / J)) return 0;
     }
-    if (!MFAG_kcpe(eta[j], N, x, exponents, K, Na, precisions, a, pc + block)) return diag::error("MFAG_kcpe");
-    if (!MFAG_norm(norm, eta[j], Na, precisions, pc + block, fg + block)) return diag::error("MFAG_norm");
-  }
-  return 1;
+    if (!MFAG_kcpe(eta[j], N, x, exponents, K, Na, precisions, a, pc + block)) return diag::error("MFAG_kcpe"), false;
+    if (!MFAG_norm(norm, eta[j], Na, precisions, pc + block, fg + block)) return diag::error("MFAG_norm"), false;
+    return true;
+  });
+  return done ? 1 : 0;
 }
 
 }  // extern "C"

@@ -10,13 +10,14 @@
 // x[N - L] ... x[N - 1] | x[0] ... x[N - 1] | x[0] ... x[R - 1], after which every output,
 // border ones included, is a plain sum over a contiguous window, run eight or sixteen outputs
 // at a time; each output's sum runs over the taps in increasing order, as CWT1D_Filtrage's does,
-// so the two give the same values to the bit.
+// so the two give the same values to the bit. The scales are computed on the pool; the wavelet
+// functions only read cwt_sigma and cwt_f0, which nothing writes while a transform runs.
 #include <climits>
 #include <cmath>
 #include <cstring>
 
 #include "support/diagnostics.hpp"
-#include "support/progress.hpp"
+#include "support/threads.hpp"
 #include "support/work_array.hpp"
 #include "vortane/cwt.h"
 #include "vortane/wavelets.h"
@@ -115,19 +116,26 @@ VORTANE_API int CWT1D_WT(const double* x, int N, double* re, double* im, const o
   // before anything is written.
   const double largest = largest_sampled_size(*wavelet, smin, smax, Nscales);
   if (largest < 0) return vortane::diag::arguments_error("CWT1D_WT");
-  vortane::WorkArray<double> ext(static_cast<std::size_t>(N) + static_cast<std::size_t>(largest));
-  if (!ext) return vortane::diag::malloc_error();
+  // The scales are independent: each (part, scale) on the pool, with its own filter and
+  // extension, the real part's scales first as one thread takes them. The caller's filter ends
+  // as the last one sampled.
   const std::size_t n = static_cast<std::size_t>(N);
-  bool ok = true;
-  // Progress runs over the real scales, then the imaginary ones.
-  const double passes = im != nullptr ? 2.0 : 1.0;
-  walk_scales(smin, smax, Nscales, [&](int i, double a) {
-    ok = ok && vortane::progress::report(i / (passes * Nscales)) && one_scale(x, N, re + static_cast<std::size_t>(i) * n, wavelet, filter, a, wavelet->reel, ext.data());
+  vortane::WorkArray<double> scale(static_cast<std::size_t>(Nscales));
+  if (!scale) return vortane::diag::malloc_error();
+  walk_scales(smin, smax, Nscales, [&](int i, double a) { scale[static_cast<std::size_t>(i)] = a; });
+  const std::size_t parts = im != nullptr ? 2 : 1;
+  const std::size_t items = parts * static_cast<std::size_t>(Nscales);
+  const std::size_t extent = n + static_cast<std::size_t>(largest);
+  const bool ok = vortane::threads::parallel_for(items, static_cast<double>(n) * (largest + 1), [&](std::size_t k) {
+    const std::size_t i = k % static_cast<std::size_t>(Nscales);
+    const bool real = k < static_cast<std::size_t>(Nscales);
+    vortane::WorkArray<filtreCWT> own(k + 1 == items ? 0 : 1);
+    vortane::WorkArray<double> ext(extent);
+    if (!own || !ext) return vortane::diag::malloc_error(), false;
+    filtreCWT* f = k + 1 == items ? filter : own.data();
+    return one_scale(x, N, (real ? re : im) + i * n, wavelet, f, scale[i], real ? wavelet->reel : wavelet->imag,
+                     ext.data()) != 0;
   });
-  if (im != nullptr)
-    walk_scales(smin, smax, Nscales, [&](int i, double a) {
-      ok = ok && vortane::progress::report((Nscales + i) / (passes * Nscales)) && one_scale(x, N, im + static_cast<std::size_t>(i) * n, wavelet, filter, a, wavelet->imag, ext.data());
-    });
   return ok ? 1 : 0;
 }
 

@@ -91,6 +91,23 @@ Vec measure(int n, int seed) {
 const Vec kQ = {-3, -1.5, -0.5, 0, 0.5, 1, 2, 3.5, 5};
 
 const Case kCases[] = {
+    {"cwt morlet", "cwt",
+     [] { return std::vector{Value::row(walk(4096, 12)), Value::scalar(0.01), Value::scalar(0.2), Value::scalar(12), Value::scalar(8)}; }, 3},
+    {"cwt mexican hat", "cwt",
+     [] { return std::vector{Value::row(walk(4096, 13)), Value::scalar(0.05), Value::scalar(0.4), Value::scalar(12)}; }, 3},
+    {"mch1d asym", "mch1d",
+     [] { return std::vector{Value::row(measure(4096, 14)), Value::row({2, 64, 6}), Value::string("log"), Value::string("asym")}; }, 3},
+    {"mch1d star", "mch1d",
+     [] { return std::vector{Value::row(measure(4096, 15)), Value::row({2, 64, 6}), Value::string("lin"), Value::string("star")}; }, 3},
+    {"mch1d cent", "mch1d",
+     [] { return std::vector{Value::row(measure(4096, 16)), Value::row({2, 64, 6}), Value::string("log"), Value::string("cent")}; }, 3},
+    {"mcfg1d hkern", "mcfg1d",
+     [] { return std::vector{Value::row(measure(4096, 17)), Value::row({2, 64, 6}), Value::string("log"), Value::string("asym"),
+                             Value::scalar(60), Value::row(Vec(60, 0.0)), Value::string("hkern"), Value::string("maxdev"),
+                             Value::string("gau"), Value::string("suppdf")}; }, 6},
+    {"mcfg1d hnokern", "mcfg1d",
+     [] { return std::vector{Value::row(measure(4096, 18)), Value::row({2, 64, 6}), Value::string("log"), Value::string("cent"),
+                             Value::scalar(60), Value::row(Vec(60, 0.0)), Value::string("hnokern")}; }, 6},
     {"mdzq1d decsize", "mdzq1d",
      [] { return std::vector{Value::row(measure(16384, 6)), Value::row(kQ), Value::row({1, 4096, 13}), Value::string("decsize")}; }, 2},
     {"mdzq1d linpart", "mdzq1d",
