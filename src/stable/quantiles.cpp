@@ -80,7 +80,12 @@ constexpr int kSubsample = 16384;
 
 // The windowed selection of the five quantile ranks of x[0 ... n-1], read only; false when a
 // rank is not inside its window (or memory is short) and the caller must select in a copy.
-__attribute__((target_clones("avx2", "default"))) bool windowed_quantiles(const double* x, int n, const int (&idx)[5],
+#if defined(__SANITIZE_THREAD__)  // its instrumented resolver would run before its start-up
+#define VORTANE_QUANTILE_CLONES
+#else
+#define VORTANE_QUANTILE_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+VORTANE_QUANTILE_CLONES bool windowed_quantiles(const double* x, int n, const int (&idx)[5],
                                                                          double (&value)[5]) noexcept {
   WorkArray<double> sub(kSubsample);
   if (!sub) return false;

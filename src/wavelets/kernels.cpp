@@ -92,7 +92,13 @@ __attribute__((always_inline)) inline void correlate_body(const double* c, Sourc
   }
 }
 
+// ThreadSanitizer's instrumentation of the clones' resolver runs before its own start-up: that
+// build keeps the default version alone (the same bits).
+#if defined(__SANITIZE_THREAD__)
+#define VORTANE_CLONES
+#else
 #define VORTANE_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
 
 VORTANE_CLONES
 void correlate(const double* c, const double* const* src, int T, double* y, std::ptrdiff_t ystride, std::size_t K,
