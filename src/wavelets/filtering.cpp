@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "support/threads.hpp"
 #include "wavelets/kernels.hpp"
 
 namespace vortane::wavelets {
@@ -162,9 +163,14 @@ void filter_lines(const double* in, int len, std::ptrdiff_t line_stride, int cou
   const long span = std::max(0L, hi_max - lo_min);
   const long chunk = std::min<long>(128, (kLineRows - span - 1) / s + 1);
   if (chunk < 1) return;  // windows wider than the block: never for valid filters
-  alignas(32) double block[kLineRows * kLanes];
-
-  for (int c0 = 0; c0 < count; c0 += kLanes) {
+  // Each group of eight lines writes its own columns of the outputs: the groups run on the pool.
+  long taps = 0;
+  for (int i = 0; i < nf; ++i) taps += f[i].T;
+  const std::size_t groups = (static_cast<std::size_t>(count) + kLanes - 1) / kLanes;
+  threads::parallel_for(groups, static_cast<double>(kLanes) * static_cast<double>(kmax) * static_cast<double>(taps + 1),
+                        [&](std::size_t group) {
+    alignas(32) double block[kLineRows * kLanes];
+    const int c0 = static_cast<int>(group) * kLanes;
     const int lanes = std::min(kLanes, count - c0);
     for (long o0 = 0; o0 < kmax; o0 += chunk) {
       const long o1 = std::min(kmax, o0 + chunk);
@@ -203,7 +209,7 @@ void filter_lines(const double* in, int len, std::ptrdiff_t line_stride, int cou
                         g.ostride, static_cast<std::size_t>(gk - o0), lanes, g.add);
       }
     }
-  }
+  });
 }
 
 }  // namespace vortane::wavelets

@@ -90,7 +90,25 @@ Vec measure(int n, int seed) {
 
 const Vec kQ = {-3, -1.5, -0.5, 0, 0.5, 1, 2, 3.5, 5};
 
+// An image of rows x cols values (column-major), smooth with a little noise.
+Value picture(int rows, int cols, int seed) {
+  vortane_srand48(seed);
+  Vec v(static_cast<std::size_t>(rows) * cols);
+  for (int c = 0; c < cols; ++c)
+    for (int r = 0; r < rows; ++r) v[r + static_cast<std::size_t>(rows) * c] = std::sin(r * 0.05) * c + vortane_drand48();
+  return Value::matrix(rows, cols, v);
+}
+
+const Vec kFilter = {1, 2, 0.4829629131445341, 0.8365163037378079, 0.2241438680420134, -0.1294095225512604};
+
+Value wavelet_transform(int rows, int cols, int seed) {
+  auto r = vortane::testing::host().call("FWT2D", {picture(rows, cols, seed), Value::scalar(3), Value::row(kFilter)}, 1);
+  return r.ok() ? r.outputs[0] : Value::scalar(0);
+}
+
 const Case kCases[] = {
+    {"FWT2D", "FWT2D", [] { return std::vector{picture(200, 136, 19), Value::scalar(3), Value::row(kFilter)}; }, 3},
+    {"IWT2D", "IWT2D", [] { return std::vector{wavelet_transform(200, 136, 20)}; }, 1},
     {"cwt morlet", "cwt",
      [] { return std::vector{Value::row(walk(4096, 12)), Value::scalar(0.01), Value::scalar(0.2), Value::scalar(12), Value::scalar(8)}; }, 3},
     {"cwt mexican hat", "cwt",
