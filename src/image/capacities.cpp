@@ -15,18 +15,22 @@
 // its previous values; the half-windows leave a border of s pixels on the top and left and of s
 // on the bottom and right (B and R stop one row or column short of it). Each window is copied
 // into the window buffer in reading order and its statistic computed from the copy in that
-// order, so that every sum is added up in the same order whatever the statistic.
+// order, so that every sum is added up in the same order whatever the statistic. The rows run on
+// the thread pool: the last row copies into the window buffer, so that the buffer ends holding the
+// last window as one thread leaves it; the other rows copy into a buffer of their thread's own.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <span>
+#include <vector>
 
 #include "image_internal.hpp"
 #include "support/diagnostics.hpp"
 #include "support/keywords.hpp"
-#include "support/progress.hpp"
+#include "support/threads.hpp"
 #include "vortane/image.h"
 
 namespace {
@@ -54,6 +58,19 @@ bool valid(const Call& a) {
          a.e == 1 && a.f == 1 && a.g == 1;
 }
 
+// The window copies of one row of windows: the window buffer for the last row, else a buffer of
+// the calling thread's own of K values; null when memory is short.
+double* row_buffer(bool last, int K) {
+  if (last) return g_window.data;
+  thread_local std::vector<double> own;
+  try {
+    if (own.size() < static_cast<std::size_t>(K)) own.resize(static_cast<std::size_t>(K));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return own.data();
+}
+
 // Copies rows r0 .. r0+rows-1 x columns c0 .. c0+cols-1 into to, row by row.
 inline void copy_block(const double* image, int width, int r0, int c0, int rows, int cols, double* to) {
   for (int r = 0; r < rows; ++r)
@@ -69,16 +86,20 @@ int square(const Call& a, Value value) {
   if (side > a.width || side > a.height) return 1;  // no window fits
   const int K = static_cast<int>(side * side);
   if (g_window.data == nullptr || K > g_window.capacity) return diag::arguments_error(a.routine);
-  double* w = g_window.data;
   const int j = a.j;
-  for (int r = j; r <= a.height - 1 - j; ++r) {
-    if (!vortane::progress::report(static_cast<double>(r) / a.height)) return 0;
-    for (int c = j; c <= a.width - 1 - j; ++c) {
-      copy_block(a.image, a.width, r - j, c - j, static_cast<int>(side), static_cast<int>(side), w);
-      a.out[static_cast<std::size_t>(r) * a.width + c] = value(w, K);
-    }
-  }
-  return 1;
+  const int rows = a.height - 2 * j;
+  const bool done = vortane::threads::parallel_for(
+      static_cast<std::size_t>(rows), 2.0 * K * (a.width - 2 * j), [&](std::size_t i) {
+        const int r = j + static_cast<int>(i);
+        double* w = row_buffer(static_cast<int>(i) == rows - 1, K);
+        if (w == nullptr) return diag::malloc_error(), false;
+        for (int c = j; c <= a.width - 1 - j; ++c) {
+          copy_block(a.image, a.width, r - j, c - j, static_cast<int>(side), static_cast<int>(side), w);
+          a.out[static_cast<std::size_t>(r) * a.width + c] = value(w, K);
+        }
+        return true;
+      });
+  return done ? 1 : 0;
 }
 
 double mean(const double* w, int K) {
@@ -96,23 +117,27 @@ int halves(const Call& a, Value value) {
   const int s = static_cast<int>(s64);
   const int K = 2 * s * s;
   if (g_window.data == nullptr || K > g_window.capacity) return diag::arguments_error(a.routine);
-  double* w = g_window.data;
-  // The mean of the rows x cols block whose top-left pixel is (r0, c0).
-  auto half = [&](int r0, int c0, int rows, int cols) {
-    copy_block(a.image, a.width, r0, c0, rows, cols, w);
-    return mean(w, K);
-  };
-  for (int r = s; r <= a.height - 1 - s; ++r) {
-    if (!vortane::progress::report(static_cast<double>(r) / a.height)) return 0;
-    for (int c = s; c <= a.width - 1 - s; ++c) {
-      const double top = half(r - s, c - s, s, 2 * s);
-      const double bottom = half(r, c - s, s, 2 * s);
-      const double left = half(r - s, c - s, 2 * s, s);
-      const double right = half(r - s, c, 2 * s, s);
-      a.out[static_cast<std::size_t>(r) * a.width + c] = value(top, bottom, left, right);
-    }
-  }
-  return 1;
+  const int rows = a.height - 2 * s;
+  const bool done = vortane::threads::parallel_for(
+      static_cast<std::size_t>(rows), 8.0 * K * (a.width - 2 * s), [&](std::size_t i) {
+        const int r = s + static_cast<int>(i);
+        double* w = row_buffer(static_cast<int>(i) == rows - 1, K);
+        if (w == nullptr) return diag::malloc_error(), false;
+        // The mean of the rows x cols block whose top-left pixel is (r0, c0).
+        auto half = [&](int r0, int c0, int height, int width) {
+          copy_block(a.image, a.width, r0, c0, height, width, w);
+          return mean(w, K);
+        };
+        for (int c = s; c <= a.width - 1 - s; ++c) {
+          const double top = half(r - s, c - s, s, 2 * s);
+          const double bottom = half(r, c - s, s, 2 * s);
+          const double left = half(r - s, c - s, 2 * s, s);
+          const double right = half(r - s, c, 2 * s, s);
+          a.out[static_cast<std::size_t>(r) * a.width + c] = value(top, bottom, left, right);
+        }
+        return true;
+      });
+  return done ? 1 : 0;
 }
 
 double moment2(const double* w, int K) {

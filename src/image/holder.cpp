@@ -13,13 +13,15 @@
 // elsewhere h = 0. The border pixels, whose windows at resolution C leave the image, never have
 // that capacity written and so get 0. Two cases have no slope at all and also give 0: a single
 // resolution (C = 0), and a pixel where some capacity in the regression is not positive, so that
-// its logarithm is undefined.
+// its logarithm is undefined. The capacities' rows and the pixels' regressions run on the pool.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 
 #include "image_internal.hpp"
 #include "support/progress.hpp"
+#include "support/threads.hpp"
 #include "support/work_array.hpp"
 #include "vortane/image.h"
 
@@ -63,8 +65,7 @@ bool holder_exponents(const double* image, const double* reference, int width, i
   if (__builtin_mul_overflow(n, static_cast<std::size_t>(C) + 1, &total)) return false;
   WorkArray<double> caps(total);
   WorkArray<double> refs(reference != nullptr ? total : 0);
-  WorkArray<double> y(static_cast<std::size_t>(C) + 1), z(static_cast<std::size_t>(C) + 1);
-  if (!caps || !refs || !y || !z) return false;
+  if (!caps || !refs) return false;
   if (InitWin(C, 1, 1) == nullptr) return false;  // (2C + 1)^2 >= 2 (C + 1)^2 for C >= 1
 
   // Progress: one part per capacity map (twice as many with a reference); a stop ends here.
@@ -80,6 +81,20 @@ bool holder_exponents(const double* image, const double* reference, int width, i
     }
   if (progress::stopped()) return false;
 
+  // The pixels' regressions, blocks of pixels on the pool, each with its own y and z.
+  constexpr std::size_t kBlock = 4096;
+  const std::size_t blocks = (n + kBlock - 1) / kBlock;
+  const double cost = 8.0 * kBlock * (C + 1);
+  const auto per_block = [&](auto&& pixel) {
+    return threads::parallel_for(blocks, cost, [&](std::size_t b) {
+      WorkArray<double> y(static_cast<std::size_t>(C) + 1), z(static_cast<std::size_t>(C) + 1);
+      if (!y || !z) return false;
+      const std::size_t end = std::min(n, (b + 1) * kBlock);
+      for (std::size_t k = b * kBlock; k < end; ++k) pixel(k, y.data(), z.data());
+      return true;
+    });
+  };
+
   const double* cap0 = caps.data();
   const double* capC = caps.data() + static_cast<std::size_t>(C) * n;
   if (reference == nullptr) {
@@ -90,31 +105,29 @@ bool holder_exponents(const double* image, const double* reference, int width, i
     double vx = 0.0;
     for (int j = 0; j <= C; ++j) vx += (x[j] - xbar) * (x[j] - xbar);
     vx /= C + 1;
-    for (std::size_t k = 0; k < n; ++k) {
-      if (!(cap0[k] > kFloor && capC[k] > kFloor)) continue;
-      if (!log_capacities(caps.data(), n, k, C, y.data())) continue;
-      const double ybar = mean_of(y.data(), C);
+    return per_block([&](std::size_t k, double* y, double*) {
+      if (!(cap0[k] > kFloor && capC[k] > kFloor)) return;
+      if (!log_capacities(caps.data(), n, k, C, y)) return;
+      const double ybar = mean_of(y, C);
       double cov = 0.0;
       for (int j = 0; j <= C; ++j) cov += (y[j] - ybar) * (x[j] - xbar);
       h[k] = (cov / (C + 1)) / vx;
-    }
-    return true;
+    });
   }
 
   const double* ref0 = refs.data();
-  for (std::size_t k = 0; k < n; ++k) {
-    if (!(cap0[k] > kFloor && ref0[k] > kFloor)) continue;
-    if (!log_capacities(caps.data(), n, k, C, y.data()) || !log_capacities(refs.data(), n, k, C, z.data())) continue;
-    const double zbar = mean_of(z.data(), C);
-    const double ybar = mean_of(y.data(), C);
+  return per_block([&](std::size_t k, double* y, double* z) {
+    if (!(cap0[k] > kFloor && ref0[k] > kFloor)) return;
+    if (!log_capacities(caps.data(), n, k, C, y) || !log_capacities(refs.data(), n, k, C, z)) return;
+    const double zbar = mean_of(z, C);
+    const double ybar = mean_of(y, C);
     double vz = 0.0, cov = 0.0;
     for (int j = 0; j <= C; ++j) vz += (z[j] - zbar) * (z[j] - zbar);
     vz /= C + 1;
     for (int j = 0; j <= C; ++j) cov += (z[j] - zbar) * (y[j] - ybar);
     cov /= C + 1;
     h[k] = vz > kFloor ? cov / vz : 0.0;
-  }
-  return true;
+  });
 }
 
 }  // namespace vortane::image
