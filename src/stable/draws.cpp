@@ -17,9 +17,13 @@
 // batch gives the same values bit for bit.
 #include "stable/draws.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "support/progress.hpp"
+#include "support/threads.hpp"
 #include "support/work_array.hpp"
 #include "vortane/random.h"
 #include "vortane/stable.h"
@@ -113,17 +117,25 @@ bool draw_motion(double alpha, double beta, double mu, double gamma, int n, doub
       ut[d] = u_factors(law, uniform_of(d / 32767.0));
       wt[d] = w_factor(law, expo_of(d / 32767.0));
     }
-    for (int first = 1; first <= n; first += kBlock) {
-      if (!vortane::progress::report(static_cast<double>(first - 1) / n)) return false;
-      const int last = n - first < kBlock ? n : first + kBlock - 1;
-      for (int i = first; i <= last; ++i) {
-        const int du = static_cast<int>(vortane_lrand48());
-        const int dw = static_cast<int>(vortane_lrand48());
-        const double x = gamma * combine(law, ut[du], wt[dw]) + mu;
-        steps[i - 1] = x;
-        path[i] = path[i - 1] + x;
-      }
+    // The generator is one sequence: its values are drawn first, in order, each draw's pair
+    // kept in its own step's slot; the draws are then combined on the pool, and summed in order.
+    for (int i = 0; i < n; ++i) {
+      const auto du = static_cast<std::uint64_t>(vortane_lrand48());
+      const auto dw = static_cast<std::uint64_t>(vortane_lrand48());
+      const std::uint64_t pair = du | dw << 32;
+      std::memcpy(steps + i, &pair, sizeof pair);
     }
+    const auto blocks = static_cast<std::size_t>((n + kBlock - 1) / kBlock);
+    const bool combined = vortane::threads::parallel_for(blocks, 40.0 * kBlock, [&](std::size_t b) {
+      const int end = std::min(n, static_cast<int>(b + 1) * kBlock);
+      for (int i = static_cast<int>(b) * kBlock; i < end; ++i) {
+        std::uint64_t pair;
+        std::memcpy(&pair, steps + i, sizeof pair);
+        steps[i] = gamma * combine(law, ut[pair & 0xffffffffu], wt[pair >> 32]) + mu;
+      }
+    });
+    if (!combined) return false;
+    for (int i = 1; i <= n; ++i) path[i] = path[i - 1] + steps[i - 1];
     return true;
   }
   for (int first = 1; first <= n; first += kBlock) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "forced_clock.hpp"
 #include "host_fixture.hpp"
 #include "vortane/contents.h"
 #include "vortane/legendre.h"
@@ -47,17 +48,20 @@ struct Case {
   const char* command;
   std::function<std::vector<Value>()> inputs;
   int nout;
+  std::time_t clock = 0;  // the clock the random commands seed from (0: left alone)
 };
 
 class Threaded : public CommandTest {
  protected:
   void TearDown() override {
     vortane_set_threads(0);
+    vortane::testing::release_clock();
     CommandTest::TearDown();
   }
 
   sarnel::Result call_on(int threads, const Case& c, const std::vector<Value>& in) {
     vortane_set_threads(threads);
+    if (c.clock != 0) vortane::testing::force_clock(c.clock);
     return call(c.command, in, c.nout);
   }
 };
@@ -107,6 +111,10 @@ Value wavelet_transform(int rows, int cols, int seed) {
 }
 
 const Case kCases[] = {
+    {"sim_stable", "sim_stable",
+     [] { return std::vector{Value::scalar(1.3), Value::scalar(0.4), Value::scalar(0.1), Value::scalar(2), Value::scalar(100000)}; }, 2, 31},
+    {"sim_stable alpha 1", "sim_stable",
+     [] { return std::vector{Value::scalar(1), Value::scalar(-0.5), Value::scalar(0), Value::scalar(1), Value::scalar(100000)}; }, 2, 32},
     {"holder2d sum", "holder2d", [] { return std::vector{picture(120, 100, 23), Value::string("sum"), Value::scalar(3)}; }, 1},
     {"holder2d min", "holder2d", [] { return std::vector{picture(120, 100, 24), Value::string("min"), Value::scalar(3)}; }, 1},
     {"holder2d frontmax", "holder2d",
