@@ -14,9 +14,14 @@
 // left end point). An end point needs both of its samples inside the array. A window wider than
 // the array (2r > N, which the exponent engines never ask for) is cut at the array's ends.
 //
-// Every window is scanned afresh, in increasing index order, so a call costs O(N (2r + 1)).
 // The four quantities differ only in what they fold over the window: extremes (with or without
 // their abscissae), the largest increment from the centre, or the p-th mean of the increments.
+// The p-th mean scans every window afresh, in increasing index order: O(N (2r + 1)). The
+// extremes follow the windows instead, with queues of the candidates for the largest and the
+// smallest value: within each zone both ends of the window only move forward, so each sample
+// enters and leaves a queue once, O(N) in all. max and min do not round, and of equal values the
+// first keeps its place as in a scan, so the extremes and their abscissae are the scan's; a
+// function with a NaN or an infinity is scanned.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -24,6 +29,7 @@
 
 #include "support/diagnostics.hpp"
 #include "support/keywords.hpp"
+#include "support/work_array.hpp"
 #include "vortane/oscillation.h"
 
 namespace {
@@ -58,7 +64,11 @@ class Windows {
   }
 
   std::ptrdiff_t size() const { return n_; }
+  std::ptrdiff_t radius() const { return r_; }
   double phi() const { return phi_; }
+  // The part of the array sample i's window lies in: 0 one-sided to the right, 1 centred, 2
+  // one-sided to the left. Within a part both ends of the window never move back.
+  int zone(std::ptrdiff_t i) const { return i < r_ ? 0 : i < n_ - r_ ? 1 : 2; }
 
   Window at(std::ptrdiff_t i) const {
     Window w;
@@ -122,6 +132,81 @@ Extremes extremes_at(const Windows& win, const double* f, std::ptrdiff_t i) {
   return e;
 }
 
+// The largest and smallest samples of windows [lo, hi] whose ends never move back (one zone of
+// the windows), each the first of its equal values. Holds at most `span` candidates per queue.
+class SlidingExtremes {
+ public:
+  SlidingExtremes(const double* f, std::size_t span) noexcept : f_(f), max_(span), min_(span), size_(span) {}
+  explicit operator bool() const noexcept { return max_ && min_; }
+
+  // Starts a new zone whose first window begins at lo.
+  void restart(std::ptrdiff_t lo) noexcept {
+    max_head_ = max_tail_ = min_head_ = min_tail_ = 0;
+    next_ = lo;
+  }
+  void move_to(std::ptrdiff_t lo, std::ptrdiff_t hi) noexcept {
+    for (; next_ <= hi; ++next_) {
+      const double v = f_[next_];
+      while (max_tail_ > max_head_ && f_[at(max_, max_tail_ - 1)] < v) --max_tail_;
+      at(max_, max_tail_++) = next_;
+      while (min_tail_ > min_head_ && f_[at(min_, min_tail_ - 1)] > v) --min_tail_;
+      at(min_, min_tail_++) = next_;
+    }
+    while (at(max_, max_head_) < lo) ++max_head_;
+    while (at(min_, min_head_) < lo) ++min_head_;
+  }
+  std::ptrdiff_t largest() noexcept { return at(max_, max_head_); }
+  std::ptrdiff_t smallest() noexcept { return at(min_, min_head_); }
+
+ private:
+  std::ptrdiff_t& at(vortane::WorkArray<std::ptrdiff_t>& q, std::size_t k) noexcept { return q[k % size_]; }
+
+  const double* f_;
+  vortane::WorkArray<std::ptrdiff_t> max_, min_;
+  std::size_t size_;
+  std::size_t max_head_ = 0, max_tail_ = 0, min_head_ = 0, min_tail_ = 0;
+  std::ptrdiff_t next_ = 0;
+};
+
+// Calls visit(i, largest, smallest) for every sample i, with the indices of its window's extreme
+// samples (end points aside); false when the queues cannot be had or f holds a NaN or an
+// infinity, for the caller to scan the windows.
+template <class Visit>
+bool for_each_window_extremes(const Windows& win, const double* f, Visit&& visit) {
+  const std::ptrdiff_t n = win.size();
+  for (std::ptrdiff_t i = 0; i < n; ++i)
+    if (!std::isfinite(f[i])) return false;
+  // A window holds at most min(2r + 1, n) samples; a move adds one before it drops one.
+  SlidingExtremes q(f, static_cast<std::size_t>(std::min(2 * win.radius() + 1, n)) + 2);
+  if (!q) return false;
+  int zone = -1;
+  for (std::ptrdiff_t i = 0; i < n; ++i) {
+    const Window w = win.at(i);
+    if (win.zone(i) != zone) {
+      zone = win.zone(i);
+      q.restart(w.lo);
+    }
+    q.move_to(w.lo, w.hi);
+    visit(i, q.largest(), q.smallest());
+  }
+  return true;
+}
+
+// The extremes of sample i's window from the indices of its extreme samples, then its end points
+// as extremes_at adds them.
+Extremes with_end_points(const Windows& win, const double* f, std::ptrdiff_t i, std::ptrdiff_t hi,
+                         std::ptrdiff_t lo) {
+  Extremes e(f[hi], win.abscissa(hi));
+  e.min = f[lo];
+  e.at_min = win.abscissa(lo);
+  const Window w = win.at(i);
+  if (win.phi() != 0.0) {
+    if (w.left_end) e.add(win.left_value(i), win.left_abscissa(i));
+    if (w.right_end) e.add(win.right_value(i), win.right_abscissa(i));
+  }
+  return e;
+}
+
 bool common_arguments(int N, double dx, const double* f, double eta) {
   return N > 0 && dx > 0.0 && f != nullptr && eta >= dx;
 }
@@ -133,10 +218,11 @@ extern "C" {
 VORTANE_API int MFAM_osc_eta_x(int N, double dx, const double* f, double eta, double* osc) {
   if (!common_arguments(N, dx, f, eta) || osc == nullptr) return diag::arguments_error("MFAM_osc_eta_x");
   const Windows win(N, dx, f, eta);
-  for (std::ptrdiff_t i = 0; i < win.size(); ++i) {
-    const Extremes e = extremes_at(win, f, i);
-    osc[i] = std::fabs(e.max - e.min);
-  }
+  const auto write = [&](std::ptrdiff_t i, const Extremes& e) { osc[i] = std::fabs(e.max - e.min); };
+  if (!for_each_window_extremes(win, f, [&](std::ptrdiff_t i, std::ptrdiff_t hi, std::ptrdiff_t lo) {
+        write(i, with_end_points(win, f, i, hi, lo));
+      }))
+    for (std::ptrdiff_t i = 0; i < win.size(); ++i) write(i, extremes_at(win, f, i));
   return 1;
 }
 
@@ -144,17 +230,26 @@ VORTANE_API int MFAM_osc_eta_deltax(int N, double dx, const double* f, double et
   if (!common_arguments(N, dx, f, eta) || dX == nullptr || osc == nullptr)
     return diag::arguments_error("MFAM_osc_eta_deltax");
   const Windows win(N, dx, f, eta);
-  for (std::ptrdiff_t i = 0; i < win.size(); ++i) {
-    const Extremes e = extremes_at(win, f, i);
+  const auto write = [&](std::ptrdiff_t i, const Extremes& e) {
     dX[i] = std::fabs(e.at_max - e.at_min);
     osc[i] = std::fabs(e.max - e.min);
-  }
+  };
+  if (!for_each_window_extremes(win, f, [&](std::ptrdiff_t i, std::ptrdiff_t hi, std::ptrdiff_t lo) {
+        write(i, with_end_points(win, f, i, hi, lo));
+      }))
+    for (std::ptrdiff_t i = 0; i < win.size(); ++i) write(i, extremes_at(win, f, i));
   return 1;
 }
 
 VORTANE_API int MFAM_Linfty_eta_x(int N, double dx, const double* f, double eta, double* out) {
   if (!common_arguments(N, dx, f, eta) || out == nullptr) return diag::arguments_error("MFAM_Linfty_eta_x");
   const Windows win(N, dx, f, eta);
+  // |f[i] - f[j]| grows as f[j] moves away from f[i] (subtraction rounds monotonically): the
+  // largest is at the window's largest or smallest sample.
+  if (for_each_window_extremes(win, f, [&](std::ptrdiff_t i, std::ptrdiff_t hi, std::ptrdiff_t lo) {
+        out[i] = std::max(std::max(0.0, std::fabs(f[i] - f[hi])), std::fabs(f[i] - f[lo]));
+      }))
+    return 1;
   for (std::ptrdiff_t i = 0; i < win.size(); ++i) {
     const Window w = win.at(i);
     double largest = 0.0;

@@ -3,7 +3,9 @@
 // oscillation, the keyword parser and the argument checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,61 @@ TEST(Oscillation, ExtremesKeepTheFirstOfEqualValues) {
   EXPECT_DOUBLE_EQ(osc[1], 1.0);
   EXPECT_DOUBLE_EQ(dX[2], 1.0 / n) << "at sample 2: the 1 of sample 1 against its own 0";
   EXPECT_DOUBLE_EQ(dX[4], 0.0) << "a flat window: both extremes at its first sample";
+}
+
+// The extremes follow the windows instead of scanning each; against a scan of every window (the
+// zones, the end points, equal values of both signs of zero, windows as wide as the data).
+TEST(Oscillation, RunningExtremesAreThoseOfAScanOfEveryWindow) {
+  const int n = 300;
+  Vec f(n);
+  unsigned x = 7;
+  for (int i = 0; i < n; ++i) {
+    x = x * 1664525u + 1013904223u;
+    f[i] = static_cast<double>(static_cast<int>(x >> 28) - 8) / 4;  // few values: many ties
+    if (f[i] == 0 && i % 2) f[i] = -0.0;
+  }
+  const double dx = 1.0 / n;
+  for (double eta : {dx, 2.5 * dx, 7 * dx, 40.3 * dx, 0.5, 0.9, 3.0}) {
+    // The scan: a window's samples in order, then its end points, each replacing an extreme only
+    // when strictly beyond it.
+    const double half = eta / (2 * dx);
+    const long r = half >= n ? n : static_cast<long>(std::floor(half));
+    const double phi = half >= n ? 0.0 : half - std::floor(half);
+    Vec osc(n), dX(n), sup(n);
+    for (long i = 0; i < n; ++i) {
+      long lo, hi;
+      bool left = false, right = false;
+      if (i < r) lo = i, hi = std::min(i + r, n - 1L), right = i + r + 1 <= n - 1;
+      else if (i < n - r) lo = i - r, hi = i + r, left = i - r - 1 >= 0, right = i + r + 1 <= n - 1;
+      else lo = std::max(i - r, 0L), hi = i, left = i - r - 1 >= 0;
+      double mx = f[lo], mn = f[lo], amx = lo * dx, amn = lo * dx, s = 0;
+      const auto add = [&](double v, double at) {
+        if (v > mx) mx = v, amx = at;
+        if (v < mn) mn = v, amn = at;
+      };
+      for (long j = lo; j <= hi; ++j) {
+        add(f[j], j * dx);
+        s = std::max(s, std::fabs(f[i] - f[j]));
+      }
+      if (phi != 0) {
+        if (left) add(f[i - r] + phi * (f[i - r - 1] - f[i - r]), i * dx - eta / 2);
+        if (right) add(f[i + r] + phi * (f[i + r + 1] - f[i + r]), i * dx + eta / 2);
+      }
+      osc[i] = std::fabs(mx - mn);
+      dX[i] = std::fabs(amx - amn);
+      sup[i] = s;
+    }
+    Vec got_osc(n), got_dX(n), got_osc2(n), got_sup(n);
+    ASSERT_EQ(MFAM_osc_eta_x(n, dx, f.data(), eta, got_osc.data()), 1);
+    ASSERT_EQ(MFAM_osc_eta_deltax(n, dx, f.data(), eta, got_dX.data(), got_osc2.data()), 1);
+    ASSERT_EQ(MFAM_Linfty_eta_x(n, dx, f.data(), eta, got_sup.data()), 1);
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(std::memcmp(&got_osc[i], &osc[i], sizeof(double)), 0) << eta << " osc at " << i;
+      EXPECT_EQ(std::memcmp(&got_osc2[i], &osc[i], sizeof(double)), 0) << eta << " oscdelta at " << i;
+      EXPECT_EQ(std::memcmp(&got_dX[i], &dX[i], sizeof(double)), 0) << eta << " dX at " << i;
+      EXPECT_EQ(std::memcmp(&got_sup[i], &sup[i], sizeof(double)), 0) << eta << " linfty at " << i;
+    }
+  }
 }
 
 TEST(Oscillation, ConstantFunctionGivesZeroEverywhere) {
