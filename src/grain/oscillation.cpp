@@ -29,7 +29,7 @@
 
 #include "support/diagnostics.hpp"
 #include "support/keywords.hpp"
-#include "support/work_array.hpp"
+#include "support/sliding_extremes.hpp"
 #include "vortane/oscillation.h"
 
 namespace {
@@ -132,42 +132,6 @@ Extremes extremes_at(const Windows& win, const double* f, std::ptrdiff_t i) {
   return e;
 }
 
-// The largest and smallest samples of windows [lo, hi] whose ends never move back (one zone of
-// the windows), each the first of its equal values. Holds at most `span` candidates per queue.
-class SlidingExtremes {
- public:
-  SlidingExtremes(const double* f, std::size_t span) noexcept : f_(f), max_(span), min_(span), size_(span) {}
-  explicit operator bool() const noexcept { return max_ && min_; }
-
-  // Starts a new zone whose first window begins at lo.
-  void restart(std::ptrdiff_t lo) noexcept {
-    max_head_ = max_tail_ = min_head_ = min_tail_ = 0;
-    next_ = lo;
-  }
-  void move_to(std::ptrdiff_t lo, std::ptrdiff_t hi) noexcept {
-    for (; next_ <= hi; ++next_) {
-      const double v = f_[next_];
-      while (max_tail_ > max_head_ && f_[at(max_, max_tail_ - 1)] < v) --max_tail_;
-      at(max_, max_tail_++) = next_;
-      while (min_tail_ > min_head_ && f_[at(min_, min_tail_ - 1)] > v) --min_tail_;
-      at(min_, min_tail_++) = next_;
-    }
-    while (at(max_, max_head_) < lo) ++max_head_;
-    while (at(min_, min_head_) < lo) ++min_head_;
-  }
-  std::ptrdiff_t largest() noexcept { return at(max_, max_head_); }
-  std::ptrdiff_t smallest() noexcept { return at(min_, min_head_); }
-
- private:
-  std::ptrdiff_t& at(vortane::WorkArray<std::ptrdiff_t>& q, std::size_t k) noexcept { return q[k % size_]; }
-
-  const double* f_;
-  vortane::WorkArray<std::ptrdiff_t> max_, min_;
-  std::size_t size_;
-  std::size_t max_head_ = 0, max_tail_ = 0, min_head_ = 0, min_tail_ = 0;
-  std::ptrdiff_t next_ = 0;
-};
-
 // Calls visit(i, largest, smallest) for every sample i, with the indices of its window's extreme
 // samples (end points aside); false when the queues cannot be had or f holds a NaN or an
 // infinity, for the caller to scan the windows.
@@ -177,7 +141,7 @@ bool for_each_window_extremes(const Windows& win, const double* f, Visit&& visit
   for (std::ptrdiff_t i = 0; i < n; ++i)
     if (!std::isfinite(f[i])) return false;
   // A window holds at most min(2r + 1, n) samples; a move adds one before it drops one.
-  SlidingExtremes q(f, static_cast<std::size_t>(std::min(2 * win.radius() + 1, n)) + 2);
+  vortane::SlidingExtremes q(f, static_cast<std::size_t>(std::min(2 * win.radius() + 1, n)) + 2);
   if (!q) return false;
   int zone = -1;
   for (std::ptrdiff_t i = 0; i < n; ++i) {

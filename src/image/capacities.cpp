@@ -30,6 +30,7 @@
 #include "image_internal.hpp"
 #include "support/diagnostics.hpp"
 #include "support/keywords.hpp"
+#include "support/sliding_extremes.hpp"
 #include "support/threads.hpp"
 #include "vortane/image.h"
 
@@ -100,6 +101,68 @@ int square(const Call& a, Value value) {
         return true;
       });
   return done ? 1 : 0;
+}
+
+// max and min capacities through sliding extremes: the statistic of the window's rows first,
+// then of those rows' values down the window, instead of a scan of each whole window. The value
+// is the scan's: the first of the equal extremes in reading order, the window's first value
+// where the scan keeps it (a NaN there, or, for min, no value above 1e-7 below it). The window
+// buffer ends holding the last window, as the scan leaves it.
+enum class Extreme { max, min };
+
+int square_extreme(const Call& a, Extreme kind) {
+  if (!valid(a)) return diag::arguments_error(a.routine);
+  const std::int64_t side64 = 2 * static_cast<std::int64_t>(a.j) + 1;
+  if (side64 > a.width || side64 > a.height) return 1;  // no window fits
+  const int K = static_cast<int>(side64 * side64);
+  if (g_window.data == nullptr || K > g_window.capacity) return diag::arguments_error(a.routine);
+  const int side = static_cast<int>(side64), j = a.j;
+  const int across = a.width - side + 1;  // windows per row
+  const bool largest = kind == Extreme::max;
+  // What the scan can take: max skips NaNs (a NaN never compares greater), min takes only
+  // values above 1e-7. The others stand as values that never win.
+  const auto candidate = [largest](double v) {
+    if (largest) return std::isnan(v) ? -HUGE_VAL : v;
+    return v > 1e-7 ? v : HUGE_VAL;
+  };
+  vortane::WorkArray<double> rows(static_cast<std::size_t>(a.height) * static_cast<std::size_t>(across));
+  if (!rows) return diag::malloc_error();
+  const bool done = vortane::threads::parallel_for(
+      static_cast<std::size_t>(a.height), 8.0 * a.width, [&](std::size_t r) {
+        const double* in = a.image + r * static_cast<std::size_t>(a.width);
+        vortane::WorkArray<double> values(static_cast<std::size_t>(a.width));
+        if (!values) return diag::malloc_error(), false;
+        for (int c = 0; c < a.width; ++c) values[c] = candidate(in[c]);
+        vortane::SlidingExtremes q(values.data(), static_cast<std::size_t>(side) + 2);
+        if (!q) return diag::malloc_error(), false;
+        q.restart(0);
+        double* out = rows.data() + r * static_cast<std::size_t>(across);
+        for (int c = 0; c < across; ++c) {
+          q.move_to(c, c + side - 1);
+          out[c] = values[largest ? q.largest() : q.smallest()];
+        }
+        return true;
+      });
+  if (!done) return 0;
+  const bool folded = vortane::threads::parallel_for(
+      static_cast<std::size_t>(a.height - 2 * j), 2.0 * side * across, [&](std::size_t i) {
+        const int r = j + static_cast<int>(i);
+        for (int c = j; c <= a.width - 1 - j; ++c) {
+          double m = rows[static_cast<std::size_t>(r - j) * across + (c - j)];
+          for (int k = r - j + 1; k <= r + j; ++k) {
+            const double v = rows[static_cast<std::size_t>(k) * across + (c - j)];
+            if (largest ? v > m : v < m) m = v;
+          }
+          const double first = a.image[static_cast<std::size_t>(r - j) * a.width + (c - j)];
+          double& out = a.out[static_cast<std::size_t>(r) * a.width + c];
+          if (largest) out = std::isnan(first) || !(m > first) ? first : m;
+          else out = m < first ? m : first;
+        }
+        return true;
+      });
+  if (!folded) return 0;
+  copy_block(a.image, a.width, a.height - side, a.width - side, side, side, g_window.data);
+  return 1;
 }
 
 double mean(const double* w, int K) {
@@ -196,23 +259,11 @@ VORTANE_API int AlphaEcartGrain(VORTANE_CAPACITY_ARGS) {
   });
 }
 
-VORTANE_API int AlphaMinGrain(VORTANE_CAPACITY_ARGS) {
-  return square(VORTANE_CALL("AlphaMinGrain"), [](const double* w, int K) {
-    double m = w[0];
-    for (int i = 0; i < K; ++i)
-      if (w[i] > 1e-7 && w[i] < m) m = w[i];
-    return m;
-  });
-}
+// min: the window's first value, replaced by any value above 1e-7 below it (so the smallest such
+// value when one is below the first).
+VORTANE_API int AlphaMinGrain(VORTANE_CAPACITY_ARGS) { return square_extreme(VORTANE_CALL("AlphaMinGrain"), Extreme::min); }
 
-VORTANE_API int AlphaMaxGrain(VORTANE_CAPACITY_ARGS) {
-  return square(VORTANE_CALL("AlphaMaxGrain"), [](const double* w, int K) {
-    double m = w[0];
-    for (int i = 1; i < K; ++i)
-      if (w[i] > m) m = w[i];
-    return m;
-  });
-}
+VORTANE_API int AlphaMaxGrain(VORTANE_CAPACITY_ARGS) { return square_extreme(VORTANE_CALL("AlphaMaxGrain"), Extreme::max); }
 
 VORTANE_API int AlphaIsoGrain(VORTANE_CAPACITY_ARGS, double lambda) {
   return square(VORTANE_CALL("AlphaIsoGrain"), [lambda](const double* w, int K) {

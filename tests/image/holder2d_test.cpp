@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,45 @@ std::vector<double> window_image() {
   std::vector<double> im(25, 100.0);
   for (int k = 0; k < 9; ++k) im[static_cast<std::size_t>((1 + k / 3) * 5 + 1 + k % 3)] = k + 1;
   return im;
+}
+
+// max and min follow the windows through their rows; against a scan of every window copied in
+// reading order, on an image with ties, both signs of zero, NaNs and values at or below 1e-7. The
+// window buffer ends holding the last window, as the scan leaves it.
+TEST(Capacities, MaxAndMinAreThoseOfAScanOfEveryWindow) {
+  const int W = 23, H = 17;
+  std::vector<double> base(W * H);
+  unsigned x = 11;
+  for (double& v : base) {
+    x = x * 1664525u + 1013904223u;
+    const int k = static_cast<int>(x >> 28);
+    v = k == 0 ? NAN : k == 1 ? -0.0 : k == 2 ? 0.0 : k == 3 ? 1e-7 : k == 4 ? 5e-8 : (k - 8) / 2.0;
+  }
+  base[0] = NAN;  // a first value that is NaN
+  for (int j : {0, 1, 3, 8}) {
+    double* buffer = InitWin(j, 1, 1);
+    ASSERT_NE(buffer, nullptr);
+    const int side = 2 * j + 1;
+    for (bool largest : {true, false}) {
+      // For max the values negated: zeros of both signs are then often the largest.
+      std::vector<double> im(base);
+      if (largest)
+        for (double& v : im) v = -v;
+      std::vector<double> want(W * H, kUnset), got(W * H, kUnset), window(side * side);
+      for (int r = j; r < H - j; ++r)
+        for (int c = j; c < W - j; ++c) {
+          for (int a = 0; a < side; ++a)
+            for (int b = 0; b < side; ++b) window[a * side + b] = im[(r - j + a) * W + (c - j + b)];
+          double m = window[0];
+          for (double v : window)
+            if (largest ? v > m : v > 1e-7 && v < m) m = v;
+          want[r * W + c] = m;
+        }
+      ASSERT_EQ((largest ? AlphaMaxGrain : AlphaMinGrain)(im.data(), got.data(), W, H, j, j, 1, 1, 1, 1), 1);
+      EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(double)), 0) << j << (largest ? " max" : " min");
+      EXPECT_EQ(std::memcmp(buffer, window.data(), window.size() * sizeof(double)), 0) << j;
+    }
+  }
 }
 
 TEST(Capacities, SquareWindowValuesWorkedByHand) {

@@ -117,6 +117,7 @@ const Case kCases[] = {
      [] { return std::vector{Value::scalar(1), Value::scalar(-0.5), Value::scalar(0), Value::scalar(1), Value::scalar(100000)}; }, 2, 32},
     {"holder2d sum", "holder2d", [] { return std::vector{picture(120, 100, 23), Value::string("sum"), Value::scalar(3)}; }, 1},
     {"holder2d min", "holder2d", [] { return std::vector{picture(120, 100, 24), Value::string("min"), Value::scalar(3)}; }, 1},
+    {"holder2d max", "holder2d", [] { return std::vector{picture(120, 100, 28), Value::string("max"), Value::scalar(3)}; }, 1},
     {"holder2d frontmax", "holder2d",
      [] { return std::vector{picture(120, 100, 25), Value::string("frontmax"), Value::scalar(3)}; }, 1},
     {"holder2d against a reference", "holder2d",
