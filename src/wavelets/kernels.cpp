@@ -202,15 +202,21 @@ inline double sum1(const double* c, const double* s, int T, std::size_t k) noexc
 
 }  // namespace
 
-VORTANE_CLONES
-void synthesise_pairs(const PhasePair& q, double* out, std::size_t K) noexcept {
+namespace {
+
+// synthesise_pairs with every phase's tap count T when T > 0 (fixed when compiled, so that the
+// tap loops unroll), or with the counts of q when T = 0. The same sums in the same order.
+template <int T>
+__attribute__((always_inline)) inline void synthesise_pairs_with(const PhasePair& q, double* out,
+                                                                 std::size_t K) noexcept {
+  const auto taps = [](int given) { return T > 0 ? T : given; };
   std::size_t k = 0;
   for (; k + 8 <= K; k += 8) {
     v4 r[2][2];
     for (int e = 0; e < 2; ++e) {
       v4 glo, ghi, hlo, hhi;
-      sum8(q.gc[e], q.gs[e], q.gT[e], k, glo, ghi);
-      sum8(q.hc[e], q.hs[e], q.hT[e], k, hlo, hhi);
+      sum8(q.gc[e], q.gs[e], taps(q.gT[e]), k, glo, ghi);
+      sum8(q.hc[e], q.hs[e], taps(q.hT[e]), k, hlo, hhi);
       r[e][0] = glo + hlo;
       r[e][1] = ghi + hhi;
     }
@@ -223,7 +229,32 @@ void synthesise_pairs(const PhasePair& q, double* out, std::size_t K) noexcept {
   for (; k < K; ++k)
     for (int e = 0; e < 2; ++e)
       out[2 * k + static_cast<std::size_t>(e)] =
-          sum1(q.gc[e], q.gs[e], q.gT[e], k) + sum1(q.hc[e], q.hs[e], q.hT[e], k);
+          sum1(q.gc[e], q.gs[e], taps(q.gT[e]), k) + sum1(q.hc[e], q.hs[e], taps(q.hT[e]), k);
+}
+
+}  // namespace
+
+VORTANE_CLONES
+void synthesise_pairs(const PhasePair& q, double* out, std::size_t K) noexcept {
+  // Filters of even length up to 20 (Haar, Daubechies' and the like) have every phase of the
+  // same tap count: that count is fixed at compile time.
+  const int t = q.gT[0];
+  if (q.gT[1] == t && q.hT[0] == t && q.hT[1] == t) {
+    switch (t) {
+      case 1: return synthesise_pairs_with<1>(q, out, K);
+      case 2: return synthesise_pairs_with<2>(q, out, K);
+      case 3: return synthesise_pairs_with<3>(q, out, K);
+      case 4: return synthesise_pairs_with<4>(q, out, K);
+      case 5: return synthesise_pairs_with<5>(q, out, K);
+      case 6: return synthesise_pairs_with<6>(q, out, K);
+      case 7: return synthesise_pairs_with<7>(q, out, K);
+      case 8: return synthesise_pairs_with<8>(q, out, K);
+      case 9: return synthesise_pairs_with<9>(q, out, K);
+      case 10: return synthesise_pairs_with<10>(q, out, K);
+      default: break;
+    }
+  }
+  synthesise_pairs_with<0>(q, out, K);
 }
 
 }  // namespace vortane::wavelets
