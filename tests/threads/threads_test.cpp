@@ -178,6 +178,28 @@ TEST_F(Threaded, OneThreadAndFourGiveTheSameBits) {
   }
 }
 
+int stop_at_once(void*, double) { return 1; }
+
+// A stop from the progress handler ends a threaded command as on one thread: "interrupted",
+// nothing pushed; the next call runs whole.
+TEST_F(Threaded, AStoppedCommandIsInterruptedOnAnyNumberOfThreads) {
+  int tried = 0;
+  for (const Case& each : kCases) {
+    if (std::string(each.name) != "fch1d osc" && std::string(each.name) != "mdzq2d") continue;
+    ++tried;
+    const std::vector<Value> in = each.inputs();
+    for (int threads : {1, 4}) {
+      vortane_set_progress_handler(stop_at_once, nullptr);
+      const auto stopped = call_on(threads, each, in);
+      vortane_set_progress_handler(nullptr, nullptr);
+      EXPECT_EQ(error_of(stopped), std::string(each.command) + ": interrupted\n") << each.name << " on " << threads;
+      EXPECT_TRUE(stopped.outputs.empty()) << each.name;
+      EXPECT_TRUE(call_on(threads, each, in).ok()) << each.name;
+    }
+  }
+  EXPECT_EQ(tried, 2);
+}
+
 // mdzq2d's box sums, taken once per size, against one pass over the boxes per exponent.
 TEST_F(Threaded, BoxSumsOncePerSize) {
   const int Nx = 100, Ny = 70;
