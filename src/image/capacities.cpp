@@ -72,6 +72,19 @@ double* row_buffer(bool last, int K) {
   return own.data();
 }
 
+// Runs row(r, w) for the rows first ... first + count - 1 of windows on the pool, w the row's
+// window buffer; 0 when memory is short or the command was stopped.
+template <class Row>
+int window_rows(int first, int count, double cost, int K, Row&& row) {
+  const bool done = vortane::threads::parallel_for(static_cast<std::size_t>(count), cost, [&](std::size_t i) {
+    double* w = row_buffer(static_cast<int>(i) == count - 1, K);
+    if (w == nullptr) return diag::malloc_error(), false;
+    row(first + static_cast<int>(i), w);
+    return true;
+  });
+  return done ? 1 : 0;
+}
+
 // Copies rows r0 .. r0+rows-1 x columns c0 .. c0+cols-1 into to, row by row.
 inline void copy_block(const double* image, int width, int r0, int c0, int rows, int cols, double* to) {
   for (int r = 0; r < rows; ++r)
@@ -88,19 +101,12 @@ int square(const Call& a, Value value) {
   const int K = static_cast<int>(side * side);
   if (g_window.data == nullptr || K > g_window.capacity) return diag::arguments_error(a.routine);
   const int j = a.j;
-  const int rows = a.height - 2 * j;
-  const bool done = vortane::threads::parallel_for(
-      static_cast<std::size_t>(rows), 2.0 * K * (a.width - 2 * j), [&](std::size_t i) {
-        const int r = j + static_cast<int>(i);
-        double* w = row_buffer(static_cast<int>(i) == rows - 1, K);
-        if (w == nullptr) return diag::malloc_error(), false;
-        for (int c = j; c <= a.width - 1 - j; ++c) {
-          copy_block(a.image, a.width, r - j, c - j, static_cast<int>(side), static_cast<int>(side), w);
-          a.out[static_cast<std::size_t>(r) * a.width + c] = value(w, K);
-        }
-        return true;
-      });
-  return done ? 1 : 0;
+  return window_rows(j, a.height - 2 * j, 2.0 * K * (a.width - 2 * j), K, [&](int r, double* w) {
+    for (int c = j; c <= a.width - 1 - j; ++c) {
+      copy_block(a.image, a.width, r - j, c - j, static_cast<int>(side), static_cast<int>(side), w);
+      a.out[static_cast<std::size_t>(r) * a.width + c] = value(w, K);
+    }
+  });
 }
 
 // max and min capacities through sliding extremes: the statistic of the window's rows first,
@@ -180,27 +186,20 @@ int halves(const Call& a, Value value) {
   const int s = static_cast<int>(s64);
   const int K = 2 * s * s;
   if (g_window.data == nullptr || K > g_window.capacity) return diag::arguments_error(a.routine);
-  const int rows = a.height - 2 * s;
-  const bool done = vortane::threads::parallel_for(
-      static_cast<std::size_t>(rows), 8.0 * K * (a.width - 2 * s), [&](std::size_t i) {
-        const int r = s + static_cast<int>(i);
-        double* w = row_buffer(static_cast<int>(i) == rows - 1, K);
-        if (w == nullptr) return diag::malloc_error(), false;
-        // The mean of the rows x cols block whose top-left pixel is (r0, c0).
-        auto half = [&](int r0, int c0, int height, int width) {
-          copy_block(a.image, a.width, r0, c0, height, width, w);
-          return mean(w, K);
-        };
-        for (int c = s; c <= a.width - 1 - s; ++c) {
-          const double top = half(r - s, c - s, s, 2 * s);
-          const double bottom = half(r, c - s, s, 2 * s);
-          const double left = half(r - s, c - s, 2 * s, s);
-          const double right = half(r - s, c, 2 * s, s);
-          a.out[static_cast<std::size_t>(r) * a.width + c] = value(top, bottom, left, right);
-        }
-        return true;
-      });
-  return done ? 1 : 0;
+  return window_rows(s, a.height - 2 * s, 8.0 * K * (a.width - 2 * s), K, [&](int r, double* w) {
+    // The mean of the rows x cols block whose top-left pixel is (r0, c0).
+    auto half = [&](int r0, int c0, int rows, int cols) {
+      copy_block(a.image, a.width, r0, c0, rows, cols, w);
+      return mean(w, K);
+    };
+    for (int c = s; c <= a.width - 1 - s; ++c) {
+      const double top = half(r - s, c - s, s, 2 * s);
+      const double bottom = half(r, c - s, s, 2 * s);
+      const double left = half(r - s, c - s, 2 * s, s);
+      const double right = half(r - s, c, 2 * s, s);
+      a.out[static_cast<std::size_t>(r) * a.width + c] = value(top, bottom, left, right);
+    }
+  });
 }
 
 double moment2(const double* w, int K) {

@@ -184,6 +184,8 @@ bool run(std::size_t count, double cost, ItemFunction item, void* body) {
   pool().run(job, threads - 1);
   inside_loop = false;
   if (job.failure) std::rethrow_exception(job.failure);
+  // The workers may have taken every item: the caller reports the end in any case.
+  progress::report(static_cast<double>(job.done.load()) / static_cast<double>(count));
   // The items' lines in item order, up to the first that failed; none when the command was
   // stopped.
   const std::size_t failed = job.first_failed.load();
