@@ -168,31 +168,32 @@ VORTANE_API int MFAG_fch1d(int N, double* x, const double* f, short J, double S_
   if (!MFAM_scale(N, S_min, S_max, J, eta, prog)) return diag::error("MFAM_scale");
   const double dx = 1.0 / N;
   const auto n = static_cast<std::size_t>(N);
-  // The scales are independent: each on the pool, with its own work arrays.
+  // The scales are independent: each on the pool, with its thread's work arrays.
+  vortane::threads::PerThread<double> qs(n), dXs(osc == 2 ? n : 0);
   const auto scale = [&](std::size_t j) {
-    WorkArray<double> q(n);
-    WorkArray<double> dX(osc == 2 ? n : 0);
-    if (!q || !dX) return diag::malloc_error(), false;
+    double* const q = qs.get();
+    double* const dX = dXs.get();
+    if (q == nullptr || (osc == 2 && dX == nullptr)) return diag::malloc_error(), false;
     double* block = alpha + j * n;
     switch (osc) {
       case 0:
-        if (!MFAM_osc_eta_x(N, dx, f, eta[j], q.data())) return diag::error("MFAM_osc_eta_x"), false;
+        if (!MFAM_osc_eta_x(N, dx, f, eta[j], q)) return diag::error("MFAM_osc_eta_x"), false;
         break;
       case 2:
-        if (!MFAM_osc_eta_deltax(N, dx, f, eta[j], dX.data(), q.data()))
+        if (!MFAM_osc_eta_deltax(N, dx, f, eta[j], dX, q))
           return diag::error("MFAM_osc_eta_deltax"), false;
         break;
       case 3:
-        if (!MFAM_Linfty_eta_x(N, dx, f, eta[j], q.data())) return diag::error("MFAM_Linfty_eta_x"), false;
+        if (!MFAM_Linfty_eta_x(N, dx, f, eta[j], q)) return diag::error("MFAM_Linfty_eta_x"), false;
         break;
       default:
-        if (!MFAM_Lp_eta_x(N, dx, f, p, eta[j], q.data())) return diag::error("MFAM_Lp_eta_x"), false;
+        if (!MFAM_Lp_eta_x(N, dx, f, p, eta[j], q)) return diag::error("MFAM_Lp_eta_x"), false;
         break;
     }
     if (osc == 2) {
-      if (!MFAG_fph_eta(eta[j], N, dX.data(), q.data(), block)) return diag::error("MFAG_fph_eta"), false;
+      if (!MFAG_fph_eta(eta[j], N, dX, q, block)) return diag::error("MFAG_fph_eta"), false;
     } else {
-      if (!MFAG_flh_eta(eta[j], N, q.data(), block)) return diag::error("MFAG_flh_eta"), false;
+      if (!MFAG_flh_eta(eta[j], N, q, block)) return diag::error("MFAG_flh_eta"), false;
     }
     return true;
   };

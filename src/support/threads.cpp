@@ -35,6 +35,7 @@ int default_count() noexcept {
 
 // Set on pool workers and on a calling thread while its loop runs: a loop inside runs in order.
 thread_local bool inside_loop = false;
+thread_local int my_slot = 0;
 
 // One loop handed to the pool.
 struct Job {
@@ -97,6 +98,7 @@ class Pool {
       }
       helpers = std::min(helpers, static_cast<int>(workers_.size()));
       job_ = &job;
+      joined_ = 0;
       wanted_ = helpers;
       ++generation_;
     }
@@ -124,6 +126,7 @@ class Pool {
       if (wanted_ == 0) continue;
       --wanted_;
       ++busy_;
+      my_slot = ++joined_;
       Job* const job = job_;
       lock.unlock();
       job->work(false);
@@ -140,6 +143,7 @@ class Pool {
   std::uint64_t generation_ = 0;
   int wanted_ = 0;
   int busy_ = 0;
+  int joined_ = 0;  // workers that joined the current job
   std::vector<std::jthread> workers_;  // last: joined before the rest goes
 };
 
@@ -157,6 +161,8 @@ bool run_in_order(std::size_t count, detail::ItemFunction item, void* body) {
 }
 
 }  // namespace
+
+int slot() noexcept { return my_slot; }
 
 int count() noexcept {
   const int n = chosen.load(std::memory_order_relaxed);

@@ -24,14 +24,21 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <utility>
+
+#include "support/work_array.hpp"
 
 namespace vortane::threads {
 
 // The number of threads the engines use: vortane_set_threads' count when set, else the
 // VORTANE_THREADS environment variable when it holds a positive count, else the hardware's.
 int count() noexcept;
+
+// The calling thread's place in the loop it runs: 0 for the thread that called parallel_for (and
+// outside any loop), 1 ... threads - 1 for the workers that joined it.
+int slot() noexcept;
 
 // A loop whose count * cost is below this runs on the calling thread alone.
 inline constexpr double kMinimumWork = 1 << 15;
@@ -58,5 +65,28 @@ bool parallel_for(std::size_t count, double cost, Body&& body) {
       },
       const_cast<void*>(static_cast<const void*>(std::addressof(body))));
 }
+
+// One work array of n elements per thread of the loops that follow, made on its thread's first
+// use: each thread reuses its own from item to item, as a one-thread loop reuses one array.
+template <class T>
+class PerThread {
+ public:
+  explicit PerThread(std::size_t n) noexcept
+      : n_(n), slots_(static_cast<std::size_t>(count())), arrays_(new (std::nothrow) WorkArray<T>[slots_]) {}
+
+  // This thread's array, or null when memory is short.
+  T* get() noexcept {
+    const auto k = static_cast<std::size_t>(slot());
+    if (!arrays_ || k >= slots_) return nullptr;
+    WorkArray<T>& a = arrays_[k];
+    if (!a) a = WorkArray<T>(n_);
+    return a ? a.data() : nullptr;
+  }
+
+ private:
+  std::size_t n_;
+  std::size_t slots_;
+  std::unique_ptr<WorkArray<T>[]> arrays_;
+};
 
 }  // namespace vortane::threads

@@ -126,15 +126,16 @@ VORTANE_API int CWT1D_WT(const double* x, int N, double* re, double* im, const o
   const std::size_t parts = im != nullptr ? 2 : 1;
   const std::size_t items = parts * static_cast<std::size_t>(Nscales);
   const std::size_t extent = n + static_cast<std::size_t>(largest);
+  vortane::threads::PerThread<filtreCWT> filters(1);
+  vortane::threads::PerThread<double> extensions(extent);
   const bool ok = vortane::threads::parallel_for(items, static_cast<double>(n) * (largest + 1), [&](std::size_t k) {
     const std::size_t i = k % static_cast<std::size_t>(Nscales);
     const bool real = k < static_cast<std::size_t>(Nscales);
-    vortane::WorkArray<filtreCWT> own(k + 1 == items ? 0 : 1);
-    vortane::WorkArray<double> ext(extent);
-    if (!own || !ext) return vortane::diag::malloc_error(), false;
-    filtreCWT* f = k + 1 == items ? filter : own.data();
+    filtreCWT* const f = k + 1 == items ? filter : filters.get();
+    double* const ext = extensions.get();
+    if (f == nullptr || ext == nullptr) return vortane::diag::malloc_error(), false;
     return one_scale(x, N, (real ? re : im) + i * n, wavelet, f, scale[i], real ? wavelet->reel : wavelet->imag,
-                     ext.data()) != 0;
+                     ext) != 0;
   });
   return ok ? 1 : 0;
 }

@@ -156,6 +156,30 @@ TEST(ParallelFor, ALoopInsideALoopRunsInOrderOnItsThread) {
   for (int v : inner) EXPECT_EQ(v, 1);
 }
 
+// Each thread of a loop has its own slot, and so its own work array, kept from item to item.
+TEST(ParallelFor, EachThreadHasASlotAndAWorkArrayOfItsOwn) {
+  const Threads four(4);
+  vortane::threads::PerThread<int> arrays(8);
+  std::vector<int*> array(500);
+  std::vector<int> slot(500);
+  std::vector<std::thread::id> by(500);
+  parallel_for(500, kWorthThreads, [&](std::size_t i) {
+    array[i] = arrays.get();
+    slot[i] = vortane::threads::slot();
+    by[i] = std::this_thread::get_id();
+    volatile double x = 0;
+    for (int k = 0; k < 2000; ++k) x = x + k;
+  });
+  for (std::size_t i = 0; i < 500; ++i) {
+    ASSERT_NE(array[i], nullptr);
+    EXPECT_GE(slot[i], 0);
+    EXPECT_LT(slot[i], 4);
+    EXPECT_EQ(slot[i] == 0, by[i] == std::this_thread::get_id());
+    for (std::size_t k = 0; k < i; ++k) EXPECT_EQ(by[k] == by[i], array[k] == array[i]) << k << " " << i;
+  }
+  EXPECT_EQ(vortane::threads::slot(), 0);
+}
+
 TEST(Threads, SetCountAndDefault) {
   vortane_set_threads(0);
   const int by_default = vortane_threads();
