@@ -35,25 +35,16 @@
 #include "vortane/contents.h"
 
 extern "C" {
-thread_local int mfam_scan_restart = 0;
+int mfam_scan_restart = 0;
 }
 
 namespace {
 
 namespace diag = vortane::diag;
 
-// The cursor of one ball routine and what it was built on.
-struct BallCursor {
-  int i = 0;
-  double p = 0.0;
-  const double* mu = nullptr;
-  const double* grid = nullptr;
-  int n = 0;
-  double left = -HUGE_VAL;
-};
+using vortane::grain::BallCursor;
 
-// Each thread scans with cursors of its own: scans may run on the thread pool, one per scale.
-thread_local BallCursor eta_x_cursor, eta_star_cursor, eta_star_inner_cursor, eta_c_cursor, eta_b_cursor;
+BallCursor eta_x_cursor, eta_star_cursor, eta_star_inner_cursor, eta_c_cursor, eta_b_cursor;
 
 void rewind(BallCursor& c) {
   c.i = 0;
@@ -109,6 +100,14 @@ double common_content(BallCursor& c, int N, const double* grid, const double* mu
     if (i > 0) content -= N * (p - R) * mu[i - 1];
   }
   return content;
+}
+
+// The star ball's content: that of [x - eta, x + 2 eta], or 0 when [x, x + eta] holds nothing.
+double star_content(BallCursor& star, BallCursor& own, int N, const double* grid, const double* mu, double eta,
+                    double x) {
+  const double outer = common_content(star, N, grid, mu, x - eta, x + 2 * eta);
+  const double inner = common_content(own, N, grid, mu, x, x + eta);
+  return inner == 0.0 ? 0.0 : outer;
 }
 
 // Cell read for index j beyond the array under each border.
@@ -252,8 +251,7 @@ struct PartitionScan {
   const double* mu = nullptr;
   int N = 0;
   int n = 0;
-};
-thread_local PartitionScan partition;
+} partition;
 
 }  // namespace
 
@@ -386,9 +384,7 @@ VORTANE_API double MFAM_mu_eta_star_x(int N, const double* grid, const double* m
     rewind(eta_star_inner_cursor);
     mfam_scan_restart = 0;
   }
-  const double star = common_content(eta_star_cursor, N, grid, mu, x - eta, x + 2 * eta);
-  const double own = common_content(eta_star_inner_cursor, N, grid, mu, x, x + eta);
-  return own == 0.0 ? 0.0 : star;
+  return star_content(eta_star_cursor, eta_star_inner_cursor, N, grid, mu, eta, x);
 }
 
 VORTANE_API double MFAM_mu_eta_c_x(int N, const double* grid, const double* mu, double eta, double x_min,
@@ -434,3 +430,26 @@ VORTANE_API double MFAM_mu_eta_b_x(int N, const double* grid, const double* mu, 
 }
 
 }  // extern "C"
+
+namespace vortane::grain {
+
+double BallScan::content(Ball ball, int N, const double* grid, const double* mu, double eta, double x_min,
+                         double x_max, double x) noexcept {
+  // The checks and the contents of MFAM_mu_eta_x, MFAM_mu_eta_star_x and MFAM_mu_eta_c_x.
+  switch (ball) {
+    case Ball::asym:
+      if (!ball_arguments(N, mu, eta) || !(x_min <= x) || !(x <= x_max + 1e-10))
+        return diag::arguments_error("MFAM_mu_eta_x");
+      return common_content(first_, N, grid, mu, x, x + eta);
+    case Ball::star:
+      if (!ball_arguments(N, mu, eta) || !(x_min <= x) || !(x <= x_max + 1e-10))
+        return diag::arguments_error("MFAM_mu_eta_star_x");
+      return star_content(first_, second_, N, grid, mu, eta, x);
+    default:
+      if (!ball_arguments(N, mu, eta) || !(x_min <= x) || !(x < x_max + 1e-10))
+        return diag::arguments_error("MFAM_mu_eta_c_x");
+      return common_content(first_, N, grid, mu, x - eta / 2, x + eta / 2);
+  }
+}
+
+}  // namespace vortane::grain

@@ -44,16 +44,17 @@ double exponent(double c, double log_eta) {
   return std::isfinite(a) ? a : kMissing;
 }
 
-using BallContent = double (*)(int, const double*, const double*, double, double, double, double);
+using vortane::grain::Ball;
 
-// One scan of M positions x_min + k step with the given ball.
-void scan_positions(BallContent content, int N, const double* grid, const double* mu, double eta, int M,
-                    double x_min, double x_max, double step, double* alpha) {
+// One scan of M positions x_min + k step with the given ball, with cursors of its own (scans of
+// several scales run side by side).
+void scan_positions(Ball ball, int N, const double* grid, const double* mu, double eta, int M, double x_min,
+                    double x_max, double step, double* alpha) {
   const double log_eta = std::log(eta);
-  mfam_scan_restart = 1;
+  vortane::grain::BallScan scan;
   for (int k = 0; k < M; ++k) {
     const double x = x_min + k * step;
-    alpha[k] = exponent(content(N, grid, mu, eta, x_min, x_max, x), log_eta);
+    alpha[k] = exponent(scan.content(ball, N, grid, mu, eta, x_min, x_max, x), log_eta);
   }
 }
 
@@ -102,7 +103,7 @@ VORTANE_API int MFAG_alpha_eta_x(int N, const double* grid, const double* mu, do
                                  double x_max, double step, double* alpha) {
   if (!position_arguments(N, mu, M, x_min, x_max, step, alpha) || !(eta >= 1.0 / N - 1e-10) || !(eta <= 1.0 + 1e-10))
     return diag::arguments_error("MFAG_alpha_eta_x");
-  scan_positions(MFAM_mu_eta_x, N, grid, mu, eta, M, x_min, x_max, step, alpha);
+  scan_positions(Ball::asym, N, grid, mu, eta, M, x_min, x_max, step, alpha);
   return 1;
 }
 
@@ -110,7 +111,7 @@ VORTANE_API int MFAG_alpha_eta_star_x(int N, const double* grid, const double* m
                                       double x_min, double x_max, double step, double* alpha) {
   if (!position_arguments(N, mu, M, x_min, x_max, step, alpha) || !(eta >= 1.0 / N))
     return diag::arguments_error("MFAG_alpha_eta_star_x");
-  scan_positions(MFAM_mu_eta_star_x, N, grid, mu, eta, M, x_min, x_max, step, alpha);
+  scan_positions(Ball::star, N, grid, mu, eta, M, x_min, x_max, step, alpha);
   return 1;
 }
 
@@ -118,7 +119,7 @@ VORTANE_API int MFAG_alpha_eta_c_x(int N, const double* grid, const double* mu, 
                                    double x_max, double step, double* alpha) {
   if (!position_arguments(N, mu, M, x_min, x_max, step, alpha) || !(eta >= 1.0 / N))
     return diag::arguments_error("MFAG_alpha_eta_c_x");
-  scan_positions(MFAM_mu_eta_c_x, N, grid, mu, eta, M, x_min, x_max, step, alpha);
+  scan_positions(Ball::cent, N, grid, mu, eta, M, x_min, x_max, step, alpha);
   return 1;
 }
 
@@ -157,7 +158,7 @@ VORTANE_API int MFAG_mch1d(int N, const double* I_n, const double* mu, int prog,
     return 1;
   }
 
-  // The scales are independent: each on the pool (the ball scans' cursors are the thread's own).
+  // The scales are independent: each on the pool (each ball scan has cursors of its own).
   const auto scale = [&](std::size_t j) {
     double* block = alpha + static_cast<std::size_t>(j) * m;
     double* at = x != nullptr ? x + static_cast<std::size_t>(j) * m : nullptr;
