@@ -15,6 +15,7 @@
 // rescaled by the first regression's scale before the second.
 #include "stable/koutrouvelis.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "stable/mcculloch.hpp"
@@ -34,10 +35,14 @@ double clamp(double v, double lo, double hi) { return v > hi ? hi : v < lo ? lo 
 
 // log(-log |phi(t_k)|^2) against log|t_k| for t_k = k pi' / 25, k = 1 ... count; the regression's
 // intercept and slope.
-// The frequencies are independent: one per item of the pool. false when stopped.
-bool first_regression(double* x, int n, int count, double* t_log, double* y, double& intercept, double& slope) {
-  const bool finished = threads::parallel_for(static_cast<std::size_t>(count), 40.0 * n, [&](std::size_t i) {
-    const int k = static_cast<int>(i) + 1;
+// The frequencies are independent: one per item of the pool. The first `known` of them are
+// already in t_log and y (the same frequencies on the same sample). false when stopped.
+bool first_regression(double* x, int n, int count, double* t_log, double* y, double& intercept, double& slope,
+                      int known = 0) {
+  known = std::min(known, count);
+  const auto todo = static_cast<std::size_t>(count - known);
+  const bool finished = threads::parallel_for(todo, 40.0 * n, [&](std::size_t i) {
+    const int k = static_cast<int>(i) + known + 1;
     const double t = k * kPiGrid / 25;
     const stable_complex phi = stable_phiemp(t, x, n);
     const double modulus = stable_Cabs(phi);
@@ -79,11 +84,17 @@ KoutrouvelisFault koutrouvelis(const double* sample, int n, KoutrouvelisEstimate
   // A non-number here (a standardised value that overflows) leaves no row of the tables to read.
   if (std::isnan(alpha0)) return KoutrouvelisFault::no_exponent;
   const int K = points(kKouK, clamp(alpha0, 0.3, 1.9), n_clamped);
-  t_log = WorkArray<double>(static_cast<std::size_t>(K));
-  y = WorkArray<double>(static_cast<std::size_t>(K));
-  if (!t_log || !y) return KoutrouvelisFault::memory;
+  // The second regression's first frequencies are the first one's: their values are kept.
+  WorkArray<double> t_log_K(static_cast<std::size_t>(K)), y_K(static_cast<std::size_t>(K));
+  if (!t_log_K || !y_K) return KoutrouvelisFault::memory;
+  const int known = std::min(K, 11);
+  for (int k = 0; k < known; ++k) {
+    t_log_K[k] = t_log[k];
+    y_K[k] = y[k];
+  }
   double alpha = 0;
-  if (!first_regression(x.data(), n, K, t_log.data(), y.data(), b, alpha)) return KoutrouvelisFault::stopped;
+  if (!first_regression(x.data(), n, K, t_log_K.data(), y_K.data(), b, alpha, known))
+    return KoutrouvelisFault::stopped;
   if (std::isnan(alpha)) return KoutrouvelisFault::no_exponent;
   e.alpha = alpha;
   const double s = std::pow(std::exp(b) / 2, 1 / alpha);
