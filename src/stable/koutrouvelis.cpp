@@ -162,12 +162,15 @@ VORTANE_API stable_complex stable_phiemp(double t, double* x, int n) {
     vortane::diag::arguments_error("stable_phiemp");
     return stable_complex{NAN, NAN};
   }
-  stable_complex sum = stable_Complex(0, 0);
+  // The sums of stable_Cadd, written out: the library binds its calls to its own definitions,
+  // and a call per sample would cost more than the sum.
+  double re = 0, im = 0;
   for (int i = 0; i < n; ++i) {
     const double a = t * x[i];
-    sum = stable_Cadd(sum, stable_Complex(std::cos(a), std::sin(a)));
+    re = re + std::cos(a);
+    im = im + std::sin(a);
   }
-  return stable_Cquo(sum, n);
+  return stable_Cquo(stable_Complex(re, im), n);
 }
 
 VORTANE_API void stable_reg(double* x, double* y, int end, int start, double* intercept, double* slope,
