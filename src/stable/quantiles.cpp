@@ -24,6 +24,7 @@
 #include "stable/mcculloch.hpp"
 #include "stable/tables.hpp"
 #include "support/diagnostics.hpp"
+#include "support/sort.hpp"
 #include "support/work_array.hpp"
 #include "vortane/stable.h"
 
@@ -264,7 +265,7 @@ VORTANE_API double stable_E(double* x, int n) {
 VORTANE_API void stable_sort(int n, double* x) {
   if (x == nullptr || n <= 1) return;
   double* end = std::stable_partition(x, x + n, [](double v) { return !std::isnan(v); });
-  std::stable_sort(x, end);
+  vortane::stable_sort(x, end);
 }
 
 VORTANE_API void stable_bilint(double* rowaxis, double* colaxis, double** table, int nr, int nc, double a,

@@ -2,9 +2,11 @@
 // items, an item's exception on the caller, and the thread count's settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -13,6 +15,7 @@
 
 #include "support/diagnostics.hpp"
 #include "support/progress.hpp"
+#include "support/sort.hpp"
 #include "support/threads.hpp"
 #include "vortane/runtime.h"
 
@@ -178,6 +181,33 @@ TEST(ParallelFor, EachThreadHasASlotAndAWorkArrayOfItsOwn) {
     for (std::size_t k = 0; k < i; ++k) EXPECT_EQ(by[k] == by[i], array[k] == array[i]) << k << " " << i;
   }
   EXPECT_EQ(vortane::threads::slot(), 0);
+}
+
+// The sort on the pool gives std::stable_sort's order: equal values (zeros of both signs among
+// them) keep theirs; a stopped command's sort still ends sorted.
+TEST(ParallelSort, TheOrderOfAStableSort) {
+  const Threads four(4);
+  std::vector<double> x(400000);
+  unsigned seed = 5;
+  for (double& v : x) {
+    seed = seed * 1664525u + 1013904223u;
+    const int k = static_cast<int>(seed >> 22) % 700 - 350;
+    v = k == 0 ? ((seed >> 8) & 1 ? -0.0 : 0.0) : k / 8.0;
+  }
+  std::vector<double> want = x;
+  std::stable_sort(want.begin(), want.end());
+  for (bool stop : {false, true}) {
+    std::vector<double> got = x;
+    if (stop) {
+      vortane_set_progress_handler([](void*, double) { return 1; }, nullptr);
+      progress::begin_command();
+      EXPECT_FALSE(progress::report(0.0));  // stopped from here on
+    }
+    vortane::stable_sort(got.data(), got.data() + got.size());
+    vortane_set_progress_handler(nullptr, nullptr);
+    progress::begin_command();
+    EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(double)), 0) << stop;
+  }
 }
 
 TEST(Threads, SetCountAndDefault) {
