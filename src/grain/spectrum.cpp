@@ -29,6 +29,7 @@
 #include "grain/spectrum_internal.hpp"
 #include "support/search_start.hpp"
 #include "support/diagnostics.hpp"
+#include "support/sort.hpp"
 #include "support/threads.hpp"
 #include "support/keywords.hpp"
 #include "support/missing.hpp"
@@ -439,7 +440,13 @@ VORTANE_API int MFAG_adaptation(int N, const double* alpha, int Na, const double
   int n = 0;
   for (int k = 0; k < N; ++k)
     if (alpha[k] != kMissing && std::isfinite(alpha[k])) s[n++] = alpha[k];
-  std::sort(s.begin(), s.begin() + n);
+  // Any sort gives the same values where equal values have the same bits; zeros of both signs
+  // are equal but not the same, and their order is std::sort's own.
+  bool negative_zero = false, positive_zero = false;
+  for (int k = 0; k < n; ++k)
+    if (s[k] == 0.0) (std::signbit(s[k]) ? negative_zero : positive_zero) = true;
+  if (negative_zero && positive_zero) std::sort(s.begin(), s.begin() + n);
+  else vortane::sort_values(s.begin(), s.begin() + n);
 
   if (rule <= 2) {
     double value;

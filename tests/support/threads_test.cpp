@@ -208,6 +208,12 @@ TEST(ParallelSort, TheOrderOfAStableSort) {
     progress::begin_command();
     EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(double)), 0) << stop;
   }
+  // Without zeros of both signs every sorted order is one array: std::sort's.
+  for (double& v : x) v = v == 0 ? 0.0 : v;
+  std::vector<double> sorted = x;
+  std::sort(sorted.begin(), sorted.end());
+  vortane::sort_values(x.data(), x.data() + x.size());
+  EXPECT_EQ(std::memcmp(x.data(), sorted.data(), x.size() * sizeof(double)), 0);
 }
 
 TEST(Threads, SetCountAndDefault) {
