@@ -15,6 +15,7 @@
 //
 // The function engine runs one oscillation routine per scale into a work array and turns it
 // into one block of exponents; the grid of exponent values spans all blocks, markers left out.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -22,6 +23,7 @@
 #include "support/diagnostics.hpp"
 #include "support/threads.hpp"
 #include "support/missing.hpp"
+#include "support/sliding_extremes.hpp"
 #include "support/work_array.hpp"
 #include "vortane/exponents.h"
 #include "vortane/grids.h"
@@ -117,6 +119,21 @@ VORTANE_API int MFAG_alpha_eta_x_extrema(int N, double dx, const double* a, doub
   // A half-window of N values or more covers the whole array from every point.
   const double half = std::ceil(eta / (2.0 * dx));
   const std::ptrdiff_t r = half >= static_cast<double>(N) ? n : static_cast<std::ptrdiff_t>(half);
+  // Both ends of the window only move forward: the extremes follow it (the scan's values, the
+  // first of equal ones), unless a NaN, which the scan skips, is there to be skipped.
+  bool ordered = true;
+  for (std::ptrdiff_t i = 0; i < n && ordered; ++i) ordered = !std::isnan(a[i]);
+  vortane::SlidingExtremes q(a, static_cast<std::size_t>(std::min(2 * r + 1, n)) + 2);
+  if (ordered && q) {
+    q.restart(0);
+    for (std::ptrdiff_t i = 0; i < n; ++i) {
+      q.move_to(i - r < 0 ? 0 : i - r, i + r > n - 1 ? n - 1 : i + r);
+      const double lowest = a[q.smallest()], highest = a[q.largest()];
+      mins[i] = lowest < 1e6 ? lowest : 1e6;
+      maxs[i] = highest > -1e6 ? highest : -1e6;
+    }
+    return 1;
+  }
   for (std::ptrdiff_t i = 0; i < n; ++i) {
     const std::ptrdiff_t lo = i - r < 0 ? 0 : i - r;
     const std::ptrdiff_t hi = i + r > n - 1 ? n - 1 : i + r;

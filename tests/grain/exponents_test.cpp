@@ -3,7 +3,9 @@
 // marker wherever an exponent cannot be computed, and the argument checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -115,6 +117,37 @@ TEST(WindowedExtrema, MarkersCountAsLargeValues) {
   EXPECT_EQ(MFAG_alpha_eta_x_extrema(5, 1.0, a.data(), 2.0, 0.0, mins.data(), maxs.data()), 0);
   EXPECT_EQ(GetCapturedStderr(),
             "MFAG_alpha_eta_x_extrema arguments error\nMFAG_alpha_eta_x_extrema arguments error\n");
+}
+
+// The extremes follow the window; against a scan of each, with ties, zeros of both signs, values
+// beyond +-1e6, and a NaN (which the scan skips).
+TEST(WindowedExtrema, TheScanOfEveryWindow) {
+  Vec a(200);
+  unsigned x = 3;
+  for (double& v : a) {
+    x = x * 1664525u + 1013904223u;
+    const int k = static_cast<int>(x >> 28);
+    v = k == 0 ? -0.0 : k == 1 ? 0.0 : k == 2 ? 2e6 : k == 3 ? -3e6 : (k - 9) / 2.0;
+  }
+  for (bool with_nan : {false, true}) {
+    if (with_nan) a[17] = NAN;
+    for (double eta : {1.0, 3.0, 7.5, 40.0, 1e9}) {
+      const long r = eta / 2 >= 200 ? 200 : static_cast<long>(std::ceil(eta / 2));
+      Vec want_min(200), want_max(200), mins(200), maxs(200);
+      for (long i = 0; i < 200; ++i) {
+        double lo = 1e6, hi = -1e6;
+        for (long j = std::max(0L, i - r); j <= std::min(199L, i + r); ++j) {
+          if (a[j] < lo) lo = a[j];
+          if (a[j] > hi) hi = a[j];
+        }
+        want_min[i] = lo;
+        want_max[i] = hi;
+      }
+      ASSERT_EQ(MFAG_alpha_eta_x_extrema(200, 1.0, a.data(), eta, 0.1, mins.data(), maxs.data()), 1);
+      EXPECT_EQ(std::memcmp(mins.data(), want_min.data(), 200 * sizeof(double)), 0) << eta << with_nan;
+      EXPECT_EQ(std::memcmp(maxs.data(), want_max.data(), 200 * sizeof(double)), 0) << eta << with_nan;
+    }
+  }
 }
 
 TEST(FunctionExponents, LogarithmRatiosAndTheMarker) {
