@@ -121,7 +121,7 @@ const Case kCases[] = {
     {"holder2d frontmax", "holder2d",
      [] { return std::vector{picture(120, 100, 25), Value::string("frontmax"), Value::scalar(3)}; }, 1},
     {"holder2d against a reference", "holder2d",
-     [] { return std::vector{picture(120, 100, 26), Value::string("var"), Value::scalar(3), picture(120, 100, 27), Value::string("lognorm")}; }, 1},
+     [] { return std::vector{picture(120, 100, 26), Value::string("var"), Value::scalar(3), picture(120, 100, 27), Value::string("var")}; }, 1},
     {"FWT2D", "FWT2D", [] { return std::vector{picture(200, 136, 19), Value::scalar(3), Value::row(kFilter)}; }, 3},
     {"IWT2D", "IWT2D", [] { return std::vector{wavelet_transform(200, 136, 20)}; }, 1},
     {"cwt morlet", "cwt",
