@@ -92,18 +92,29 @@ inline void copy_block(const double* image, int width, int r0, int c0, int rows,
                 static_cast<std::size_t>(cols) * sizeof(double));
 }
 
+// The checks of the square windows of radius j: refused (after the routine's arguments error),
+// none to compute (no window fits), or windows of side x side = K values to go through.
+enum class Windows { refused, none, some };
+Windows square_windows(const Call& a, int& side, int& K) {
+  if (!valid(a)) return diag::arguments_error(a.routine), Windows::refused;
+  const std::int64_t s = 2 * static_cast<std::int64_t>(a.j) + 1;
+  if (s > a.width || s > a.height) return Windows::none;
+  const std::int64_t k = s * s;
+  if (g_window.data == nullptr || k > g_window.capacity) return diag::arguments_error(a.routine), Windows::refused;
+  side = static_cast<int>(s);
+  K = static_cast<int>(k);
+  return Windows::some;
+}
+
 // Runs value(window, K) over the square windows of radius j.
 template <class Value>
 int square(const Call& a, Value value) {
-  if (!valid(a)) return diag::arguments_error(a.routine);
-  const std::int64_t side = 2 * static_cast<std::int64_t>(a.j) + 1;
-  if (side > a.width || side > a.height) return 1;  // no window fits
-  const int K = static_cast<int>(side * side);
-  if (g_window.data == nullptr || K > g_window.capacity) return diag::arguments_error(a.routine);
+  int side = 0, K = 0;
+  if (const Windows w = square_windows(a, side, K); w != Windows::some) return w == Windows::none ? 1 : 0;
   const int j = a.j;
   return window_rows(j, a.height - 2 * j, 2.0 * K * (a.width - 2 * j), K, [&](int r, double* w) {
     for (int c = j; c <= a.width - 1 - j; ++c) {
-      copy_block(a.image, a.width, r - j, c - j, static_cast<int>(side), static_cast<int>(side), w);
+      copy_block(a.image, a.width, r - j, c - j, side, side, w);
       a.out[static_cast<std::size_t>(r) * a.width + c] = value(w, K);
     }
   });
@@ -117,12 +128,9 @@ int square(const Call& a, Value value) {
 enum class Extreme { max, min };
 
 int square_extreme(const Call& a, Extreme kind) {
-  if (!valid(a)) return diag::arguments_error(a.routine);
-  const std::int64_t side64 = 2 * static_cast<std::int64_t>(a.j) + 1;
-  if (side64 > a.width || side64 > a.height) return 1;  // no window fits
-  const int K = static_cast<int>(side64 * side64);
-  if (g_window.data == nullptr || K > g_window.capacity) return diag::arguments_error(a.routine);
-  const int side = static_cast<int>(side64), j = a.j;
+  int side = 0, K = 0;
+  if (const Windows w = square_windows(a, side, K); w != Windows::some) return w == Windows::none ? 1 : 0;
+  const int j = a.j;
   const int across = a.width - side + 1;  // windows per row
   const bool largest = kind == Extreme::max;
   // What the scan can take: max skips NaNs (a NaN never compares greater), min takes only
