@@ -128,6 +128,8 @@ VORTANE_API int WT2D(noeudWT2D* tree, const double* x, double* c, double* work, 
   for (int l = 0; l < J; ++l) {
     // Level l works on a quarter of the values of level l - 1.
     if (!vortane::progress::report(1.0 - std::ldexp(1.0, -2 * l))) return 0;
+    // The level's filterings (on the pool) report within its share.
+    const vortane::progress::Phase level(1.0 - std::ldexp(1.0, -2 * l), 1.0 - std::ldexp(1.0, -2 * (l + 1)));
     noeudWT2D& node = tree[l];
     double* approx = l + 1 < J ? q : node.approx;
     {
@@ -145,7 +147,7 @@ VORTANE_API int WT2D(noeudWT2D* tree, const double* x, double* c, double* work, 
     rows = node.hauteur;
     cols = node.largeur;
   }
-  return 1;
+  return vortane::progress::stopped() ? 0 : 1;  // a stop inside the last level's filterings
 }
 
 VORTANE_API void FiltrageInverse2D(const double* x, double* y, int n, int m, const filtre* f, WT_per_fn per, int e) {
@@ -167,6 +169,7 @@ VORTANE_API int WT2DInverse(const noeudWT2D* tree, double* out, double* work, co
   const double* approx = tree[J - 1].approx;
   for (int l = J; l >= 1; --l) {
     if (!vortane::progress::report(std::ldexp(1.0, -2 * l))) return 0;
+    const vortane::progress::Phase level(std::ldexp(1.0, -2 * l), std::ldexp(1.0, -2 * (l - 1)));
     const noeudWT2D& node = tree[l - 1];
     const long a = node.hauteur, b = node.largeur;
     const long M = l > 1 ? tree[l - 2].hauteur : H;       // lines of the finer level
@@ -186,7 +189,7 @@ VORTANE_API int WT2DInverse(const noeudWT2D* tree, double* out, double* work, co
     filter_lines(work, ib, b, iM, 1, rows_g.f, 2, per);
     approx = out;
   }
-  return 1;
+  return vortane::progress::stopped() ? 0 : 1;  // a stop inside the last level's filterings
 }
 
 }  // extern "C"

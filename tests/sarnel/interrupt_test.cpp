@@ -11,7 +11,10 @@ using sarnel_test::read_file;
 using sarnel_test::scratch;
 using sarnel_test::write_file;
 
-// About two seconds of work, announced on the (unbuffered) error stream as it starts.
+// About two seconds of work on one thread, announced on the (unbuffered) error stream as it
+// starts. The programs started here inherit the one thread, so that the work stays that long
+// whatever the machine's cores.
+const bool kOneThread = setenv("VORTANE_THREADS", "1", 1) == 0;
 const std::string kLong =
     "x = 7;\nfprintf(2, 'started\\n');\n[a, f] = mcfg1d(binom(0.3, 'meas', 21), [1 64 10]); disp('not reached')\n";
 
