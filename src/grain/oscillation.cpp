@@ -132,9 +132,9 @@ Extremes extremes_at(const Windows& win, const double* f, std::ptrdiff_t i) {
   return e;
 }
 
-// Calls visit(i, largest, smallest) for every sample i, with the indices of its window's extreme
-// samples (end points aside); false when the queues cannot be had or f holds a NaN or an
-// infinity, for the caller to scan the windows.
+// Calls visit(i, window, largest, smallest) for every sample i, with its window and the indices
+// of its extreme samples (end points aside); false when the queues cannot be had or f holds a NaN
+// or an infinity, for the caller to scan the windows.
 template <class Visit>
 bool for_each_window_extremes(const Windows& win, const double* f, Visit&& visit) {
   const std::ptrdiff_t n = win.size();
@@ -151,19 +151,18 @@ bool for_each_window_extremes(const Windows& win, const double* f, Visit&& visit
       q.restart(w.lo);
     }
     q.move_to(w.lo, w.hi);
-    visit(i, q.largest(), q.smallest());
+    visit(i, w, q.largest(), q.smallest());
   }
   return true;
 }
 
 // The extremes of sample i's window from the indices of its extreme samples, then its end points
 // as extremes_at adds them.
-Extremes with_end_points(const Windows& win, const double* f, std::ptrdiff_t i, std::ptrdiff_t hi,
+Extremes with_end_points(const Windows& win, const Window& w, const double* f, std::ptrdiff_t i, std::ptrdiff_t hi,
                          std::ptrdiff_t lo) {
   Extremes e(f[hi], win.abscissa(hi));
   e.min = f[lo];
   e.at_min = win.abscissa(lo);
-  const Window w = win.at(i);
   if (win.phi() != 0.0) {
     if (w.left_end) e.add(win.left_value(i), win.left_abscissa(i));
     if (w.right_end) e.add(win.right_value(i), win.right_abscissa(i));
@@ -183,8 +182,8 @@ VORTANE_API int MFAM_osc_eta_x(int N, double dx, const double* f, double eta, do
   if (!common_arguments(N, dx, f, eta) || osc == nullptr) return diag::arguments_error("MFAM_osc_eta_x");
   const Windows win(N, dx, f, eta);
   const auto write = [&](std::ptrdiff_t i, const Extremes& e) { osc[i] = std::fabs(e.max - e.min); };
-  if (!for_each_window_extremes(win, f, [&](std::ptrdiff_t i, std::ptrdiff_t hi, std::ptrdiff_t lo) {
-        write(i, with_end_points(win, f, i, hi, lo));
+  if (!for_each_window_extremes(win, f, [&](std::ptrdiff_t i, const Window& w, std::ptrdiff_t hi, std::ptrdiff_t lo) {
+        write(i, with_end_points(win, w, f, i, hi, lo));
       }))
     for (std::ptrdiff_t i = 0; i < win.size(); ++i) write(i, extremes_at(win, f, i));
   return 1;
@@ -198,8 +197,8 @@ VORTANE_API int MFAM_osc_eta_deltax(int N, double dx, const double* f, double et
     dX[i] = std::fabs(e.at_max - e.at_min);
     osc[i] = std::fabs(e.max - e.min);
   };
-  if (!for_each_window_extremes(win, f, [&](std::ptrdiff_t i, std::ptrdiff_t hi, std::ptrdiff_t lo) {
-        write(i, with_end_points(win, f, i, hi, lo));
+  if (!for_each_window_extremes(win, f, [&](std::ptrdiff_t i, const Window& w, std::ptrdiff_t hi, std::ptrdiff_t lo) {
+        write(i, with_end_points(win, w, f, i, hi, lo));
       }))
     for (std::ptrdiff_t i = 0; i < win.size(); ++i) write(i, extremes_at(win, f, i));
   return 1;
@@ -210,7 +209,7 @@ VORTANE_API int MFAM_Linfty_eta_x(int N, double dx, const double* f, double eta,
   const Windows win(N, dx, f, eta);
   // |f[i] - f[j]| grows as f[j] moves away from f[i] (subtraction rounds monotonically): the
   // largest is at the window's largest or smallest sample.
-  if (for_each_window_extremes(win, f, [&](std::ptrdiff_t i, std::ptrdiff_t hi, std::ptrdiff_t lo) {
+  if (for_each_window_extremes(win, f, [&](std::ptrdiff_t i, const Window&, std::ptrdiff_t hi, std::ptrdiff_t lo) {
         out[i] = std::max(std::max(0.0, std::fabs(f[i] - f[hi])), std::fabs(f[i] - f[lo]));
       }))
     return 1;

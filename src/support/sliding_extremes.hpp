@@ -1,6 +1,7 @@
 // The extremes of sliding windows in amortised constant time per window.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 
 #include "support/work_array.hpp"
@@ -14,7 +15,8 @@ namespace vortane {
 // move may hold `span` candidates: the widest window plus one.
 class SlidingExtremes {
  public:
-  SlidingExtremes(const double* f, std::size_t span) noexcept : f_(f), max_(span), min_(span), size_(span) {}
+  SlidingExtremes(const double* f, std::size_t span) noexcept
+      : f_(f), max_(std::bit_ceil(span)), min_(std::bit_ceil(span)), mask_(std::bit_ceil(span) - 1) {}
   explicit operator bool() const noexcept { return max_ && min_; }
 
   // Starts a new zone whose first window begins at lo.
@@ -37,11 +39,12 @@ class SlidingExtremes {
   std::ptrdiff_t smallest() noexcept { return at(min_, min_head_); }
 
  private:
-  std::ptrdiff_t& at(WorkArray<std::ptrdiff_t>& q, std::size_t k) noexcept { return q[k % size_]; }
+  // The queues are rings of a power of two entries.
+  std::ptrdiff_t& at(WorkArray<std::ptrdiff_t>& q, std::size_t k) noexcept { return q[k & mask_]; }
 
   const double* f_;
   WorkArray<std::ptrdiff_t> max_, min_;
-  std::size_t size_;
+  std::size_t mask_;
   std::size_t max_head_ = 0, max_tail_ = 0, min_head_ = 0, min_tail_ = 0;
   std::ptrdiff_t next_ = 0;
 };
