@@ -25,6 +25,7 @@
 
 #include "support/diagnostics.hpp"
 #include "support/keywords.hpp"
+#include "toolkit/lines.hpp"
 #include "toolkit/partial_fits.hpp"
 #include "vortane/grids.h"
 #include "vortane/lepskii.h"
@@ -63,17 +64,36 @@ struct Sums {
     sxy += xi * yi;
   }
 
-  // The fit of the first n points from their sums.
-  void fit(int n, const double* x, const double* y, double* a, double* b, double* yhat, double* resid,
-           double* mse) const {
+  // The slope and intercept of the first n points from their sums.
+  void line(int n, double* a, double* b) const {
     const double count = n;
     const double slope = (count * sxy - sx * sy) / (count * sxx - sx * sx);
-    const double intercept = (sy - sx * slope) / count;
     *a = slope;
-    *b = intercept;
-    *mse = fill_fit(n, x, y, slope, intercept, yhat, resid) / count;
+    *b = (sy - sx * slope) / count;
+  }
+
+  // The whole fit of the first n points: the line, its fitted values and residuals.
+  void fit(int n, const double* x, const double* y, double* a, double* b, double* yhat, double* resid,
+           double* mse) const {
+    line(n, a, b);
+    *mse = fill_fit(n, x, y, *a, *b, yhat, resid) / n;
   }
 };
+
+// The weighted line through n points (weights summing to 1).
+void weighted_line(int n, const double* x, const double* y, const double* w, double* a, double* b) {
+  double swx = 0.0, swy = 0.0, swxx = 0.0, swxy = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double wx = w[i] * x[i];
+    swx += wx;
+    swy += w[i] * y[i];
+    swxx += x[i] * wx;
+    swxy += wx * y[i];
+  }
+  const double slope = (swxy - swx * swy) / (swxx - swx * swx);
+  *a = slope;
+  *b = swy - swx * slope;
+}
 
 // Normalises w[0 ... n-1] to sum 1 (summed in order, then each divided by the sum).
 void normalise(int n, double* w) {
@@ -83,6 +103,41 @@ void normalise(int n, double* w) {
 }
 
 }  // namespace
+
+namespace vortane {
+
+void first_line(const double* x, const double* y, double* a, double* b) {
+  // A single point: the line through the origin.
+  a[0] = x[0] != 0.0 ? y[0] / x[0] : 0.0;
+  b[0] = 0.0;
+}
+
+bool lines_only(int n, const double* x, const double* y, int kind, double* w, double* a, double* b) {
+  if (n <= 1) return false;
+  Sums sums;
+  switch (kind) {
+    case 0:
+      for (int i = 0; i < n; ++i) sums.add(x[i], y[i]);
+      sums.line(n, a, b);
+      return true;
+    case 1:
+      if (MFAM_iszeros(n, w) && !MFAM_uniform_w(n, w)) return false;
+      weighted_line(n, x, y, w, a, b);
+      return true;
+    case 3:
+      first_line(x, y, a, b);
+      sums.add(x[0], y[0]);
+      for (int i = 1; i < n; ++i) {
+        sums.add(x[i], y[i]);
+        sums.line(i + 1, a + i, b + i);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace vortane
 
 extern "C" {
 
@@ -107,19 +162,8 @@ VORTANE_API int MFAM_wlslr(int n, const double* x, const double* y, double* a, d
   if (n <= 1 || x == nullptr || y == nullptr || a == nullptr || b == nullptr || yhat == nullptr ||
       resid == nullptr || mse == nullptr || w == nullptr)
     return diag::arguments_error("MFAM_wlslr");
-  double swx = 0.0, swy = 0.0, swxx = 0.0, swxy = 0.0;
-  for (int i = 0; i < n; ++i) {
-    const double wx = w[i] * x[i];
-    swx += wx;
-    swy += w[i] * y[i];
-    swxx += x[i] * wx;
-    swxy += wx * y[i];
-  }
-  const double slope = (swxy - swx * swy) / (swxx - swx * swx);
-  const double intercept = swy - swx * slope;
-  *a = slope;
-  *b = intercept;
-  *mse = fill_fit(n, x, y, slope, intercept, yhat, resid) / n;
+  weighted_line(n, x, y, w, a, b);
+  *mse = fill_fit(n, x, y, *a, *b, yhat, resid) / n;
   return 1;
 }
 
@@ -160,9 +204,7 @@ VORTANE_API int MFAM_mlslr(int n, const double* x, const double* y, double* a, d
   if (n <= 1 || x == nullptr || y == nullptr || a == nullptr || b == nullptr || yhat == nullptr ||
       resid == nullptr || mse == nullptr)
     return diag::arguments_error("MFAM_mlslr");
-  // A single point: the line through the origin.
-  a[0] = x[0] != 0.0 ? y[0] / x[0] : 0.0;
-  b[0] = 0.0;
+  vortane::first_line(x, y, a, b);
   mse[0] = 0.0;
   // Fit i is the least-squares fit of points 0 ... i; its sums grow by one point each time, so
   // only the fitted values and residuals cost a pass.

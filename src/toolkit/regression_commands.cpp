@@ -6,6 +6,7 @@
 
 #include "bridge/entry.hpp"
 #include "support/diagnostics.hpp"
+#include "toolkit/lines.hpp"
 #include "toolkit/partial_fits.hpp"
 #include "vortane/commands.h"
 #include "vortane/lepskii.h"
@@ -168,13 +169,28 @@ VORTANE_API int VRT_monolr(void) {
     return cmd.engine_failed("MFAM_lr");
   }
 
+  // Only the lines asked for, of a kind whose lines do not depend on the fitted values: neither
+  // those nor the residuals are computed or stored.
+  const bool partial = kind == kMls || kind == kMl || kind == kLapls;
+  if (cmd.nout() <= 2 && n >= 2 && (kind == kLs || kind == kWls || kind == kMls)) {
+    WorkArray<double> w = kind == kWls ? working(n, w_in) : WorkArray<double>();
+    if (kind == kWls && !w) return cmd.malloc_error();
+    Outputs out(cmd);
+    double* a = out.row(partial ? n : 1);
+    double* b = out.row(partial ? n : 1);
+    if (!out) return cmd.malloc_error();
+    if (!vortane::lines_only(static_cast<int>(n), x->data, y->data, kind, w.data(), a, b))
+      return cmd.engine_failed("MFAM_lr");
+    out.push();
+    return 1;
+  }
+
   // Working weights and variances, zero unless given (the engines then take their defaults);
   // copies, since the engines write into them.
   WorkArray<double> w = working(n, w_in);
   WorkArray<double> sigma2 = working(n, sigma2_in);
   if (!w || !sigma2) return cmd.malloc_error();
 
-  const bool partial = kind == kMls || kind == kMl || kind == kLapls;
   const std::size_t fits = kind == kPls ? static_cast<std::size_t>(iterations) : 1;
   const std::size_t packed = vortane::packed_length(n);
   Outputs out(cmd);

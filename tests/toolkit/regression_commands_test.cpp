@@ -146,6 +146,33 @@ TEST_F(Monolr, FewerOutputsThanProduced) {
   EXPECT_EQ(one.outputs, std::vector<Value>{Value::scalar(3)});
 }
 
+TEST_F(Monolr, LinesAloneAreTheWholeFitsLines) {
+  // Asked for a and b only, the kinds whose lines do not depend on the fitted values skip those:
+  // the lines must be the whole fit's, bit for bit, on data whose sums round.
+  Vec x(37), y(37), w(37);
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    x[i] = std::log(1.0 + 0.37 * static_cast<double>(i));
+    y[i] = std::sin(1.3 * static_cast<double>(i)) / 3.0 + 0.1 * static_cast<double>(i);
+    w[i] = 1.0 / (3.0 + static_cast<double>(i % 5));
+  }
+  const std::vector<std::vector<Value>> cases = {
+      {Value::row(x), Value::row(y)},
+      {Value::row(x), Value::column(y), Value::string("wls")},
+      {Value::row(x), Value::row(y), Value::string("wls"), Value::row(w)},
+      {Value::column(x), Value::row(y), Value::string("mls")},
+  };
+  for (const auto& in : cases) {
+    auto whole = call("monolr", in, 5);
+    ASSERT_TRUE(whole.ok()) << error_of(whole);
+    for (int nout : {1, 2}) {
+      auto lines = call("monolr", in, nout);
+      ASSERT_TRUE(lines.ok()) << error_of(lines);
+      ASSERT_EQ(lines.outputs.size(), static_cast<std::size_t>(nout));
+      for (int k = 0; k < nout; ++k) EXPECT_EQ(lines.outputs[k], whole.outputs[k]) << in.size() << " inputs, output " << k;
+    }
+  }
+}
+
 TEST_F(Monolr, EmptyInputsAreRefusedBeforeAnyOutput) {
   // The packed outputs would be (0 + 2)(0 - 1) / 2 = -1 wide.
   for (const char* kind : {"ls", "mls", "ml", "lapls"}) {
