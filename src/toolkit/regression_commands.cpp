@@ -186,10 +186,12 @@ VORTANE_API int VRT_monolr(void) {
   }
 
   // Working weights and variances, zero unless given (the engines then take their defaults);
-  // copies, since the engines write into them.
-  WorkArray<double> w = working(n, w_in);
-  WorkArray<double> sigma2 = working(n, sigma2_in);
-  if (!w || !sigma2) return cmd.malloc_error();
+  // copies, since the engines write into them. Only the kinds that read them have them.
+  const bool weighted = kind == kWls || kind == kPls || kind == kMl;
+  const bool with_variances = kind == kMl || kind == kLapls;
+  WorkArray<double> w = weighted ? working(n, w_in) : WorkArray<double>();
+  WorkArray<double> sigma2 = with_variances ? working(n, sigma2_in) : WorkArray<double>();
+  if ((weighted && !w) || (with_variances && !sigma2)) return cmd.malloc_error();
 
   const std::size_t fits = kind == kPls ? static_cast<std::size_t>(iterations) : 1;
   const std::size_t packed = vortane::packed_length(n);
