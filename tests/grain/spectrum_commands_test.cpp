@@ -195,6 +195,24 @@ TEST_F(SpectrumCommand, MeasureEstimators) {
   expect_shapes(h.outputs, {{1, 10}, {2, 10}, {2, 10}, {2, 10}}, "hnokern");
 }
 
+TEST_F(SpectrumCommand, MeasureOutputsAskedForAreThoseOfAllSix) {
+  // Fewer outputs leave the exponents in a work array of the engine's own size, for every
+  // estimator; what is returned must be the six-output call's, bit for bit.
+  const Value m = Value::row(binomial(6, 0.3));
+  for (const char* estimator : {"h2", "hany", "hnokern", "hkern", "vnokern", "vkern"}) {
+    const std::vector<Value> in = {m, Value::row({2, 8, 3}), Value::string("log"), Value::string("asym"),
+                                   Value::scalar(12), Value::row(Vec(12, 0.0)), Value::string(estimator)};
+    auto all = call("mcfg1d", in, 6);
+    ASSERT_TRUE(all.ok()) << estimator << ": " << error_of(all);
+    for (int nout : {2, 4, 5}) {
+      auto some = call("mcfg1d", in, nout);
+      ASSERT_TRUE(some.ok()) << estimator << ": " << error_of(some);
+      ASSERT_EQ(some.outputs.size(), static_cast<std::size_t>(nout));
+      for (int k = 0; k < nout; ++k) EXPECT_EQ(some.outputs[k], all.outputs[k]) << estimator << ", output " << k;
+    }
+  }
+}
+
 TEST_F(SpectrumCommand, MeasureRefusals) {
   const Value mu = Value::row({0.25, 0.25, 0.25, 0.25});
   const Value mu6 = Value::row({0.1, 0.2, 0.1, 0.2, 0.3, 0.1});
