@@ -12,7 +12,9 @@
 // Every allocation of the process goes through the counting malloc below (glibc's own
 // allocator underneath); the heap peak is the largest number of bytes live at once during the
 // call, above what was live when it began.
+#include <execinfo.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -38,9 +40,18 @@ namespace {
 
 std::atomic<long long> g_live{0};
 std::atomic<long long> g_peak{0};
+// MEMORY_PROBE_TRACE=<bytes>: a backtrace of every block at least that large made during the call.
+std::atomic<long long> g_trace{0};
 
 void grew(void* p) {
   if (p == nullptr) return;
+  const long long trace = g_trace.load(std::memory_order_relaxed);
+  if (trace > 0 && static_cast<long long>(malloc_usable_size(p)) >= trace) {
+    void* frames[16];
+    const int n = backtrace(frames, 16);
+    dprintf(2, "block of %zu bytes:\n", malloc_usable_size(p));
+    backtrace_symbols_fd(frames, n, 2);
+  }
   const long long now = g_live.fetch_add(static_cast<long long>(malloc_usable_size(p))) +
                         static_cast<long long>(malloc_usable_size(p));
   long long peak = g_peak.load(std::memory_order_relaxed);
@@ -180,11 +191,18 @@ int main(int argc, char** argv) {
   }
   const long long resident = status_bytes("VmRSS");
   reset_high_water();
+  const char* trace = std::getenv("MEMORY_PROBE_TRACE");
+  if (trace != nullptr) {
+    void* warm[1];
+    backtrace(warm, 1);  // loads the unwinder before the call
+    g_trace.store(std::atoll(trace));
+  }
   const long long base = g_live.load();
   g_peak.store(base);
   const auto start = std::chrono::steady_clock::now();
   const auto status = in.run(argv[first + 1], "call");
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  g_trace.store(0);
   const long long peak = g_peak.load() - base;
   const long long growth = status_bytes("VmHWM") - resident;
   if (status != sarnel::lang::Status::Ok) {
