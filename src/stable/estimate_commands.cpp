@@ -7,6 +7,7 @@
 #include "stable/koutrouvelis.hpp"
 #include "stable/mcculloch.hpp"
 #include "stable/sample_input.hpp"
+#include "stable/spectral.hpp"
 #include "vortane/commands.h"
 #include "vortane/stable.h"
 
@@ -117,12 +118,12 @@ VORTANE_API int VRT_stable_test(void) {
   double* est = out.real(M, 4);
   double* sd = out.real(M, 4);
   if (!out) return out.failure();
-  WorkArray<double> x = vortane::entry::work_copy(*in);
   WorkArray<double> y(static_cast<std::size_t>(n));
-  if (!x || !y) return cmd.malloc_error();
+  if (!y) return cmd.malloc_error();
   for (int b = 1; b <= M; ++b) {
     const int K = n / b;
-    for (int j = 1; j <= K; ++j) y[j - 1] = stable_aggre(x.data(), b, j);
+    // The block means straight from the sample, which they only read.
+    for (int j = 1; j <= K; ++j) y[j - 1] = st::block_mean(in->data, b, j);
     // The mean of the block means, taken in their order, as McCulloch takes the sample's.
     const double mean = st::mean_of(y.data(), K);
     const st::Quantiles q = st::sample_quantiles(y.data(), K);

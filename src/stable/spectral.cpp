@@ -65,6 +65,13 @@ bool sector_counts(const double* x1, const double* x2, int n, const double* thet
   return true;
 }
 
+double block_mean(const double* x, int b, int j) noexcept {
+  const double* block = x + static_cast<std::size_t>(b) * static_cast<std::size_t>(j - 1);
+  double s = 0;
+  for (int i = 0; i < b; ++i) s += block[i];
+  return s / b;
+}
+
 }  // namespace vortane::stable
 
 namespace {
@@ -125,10 +132,7 @@ VORTANE_API double stable_dspect(double* x1, double* x2, int n, double theta, do
 
 VORTANE_API double stable_aggre(double* x, int b, int j) {
   if (x == nullptr || b < 1 || j < 1) return vortane::diag::arguments_error("stable_aggre"), NAN;
-  const double* block = x + static_cast<std::size_t>(b) * static_cast<std::size_t>(j - 1);
-  double s = 0;
-  for (int i = 0; i < b; ++i) s += block[i];
-  return s / b;
+  return vortane::stable::block_mean(x, b, j);
 }
 
 VORTANE_API double stable_cov(double* x1, double* x2, int n, double* R, int k, double alpha) {

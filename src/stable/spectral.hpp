@@ -15,4 +15,7 @@ int tail_count(double* R, int n, double alpha) noexcept;
 bool sector_counts(const double* x1, const double* x2, int n, const double* theta, int m, double rmin,
                    int* counts);
 
+// The mean of block j (from 1) of b values of x: x[b (j - 1)] ... x[b j - 1], summed in order.
+double block_mean(const double* x, int b, int j) noexcept;
+
 }  // namespace vortane::stable
