@@ -67,16 +67,24 @@ std::string write_gif(const std::string& name, const std::string& bytes) {
 
 TEST_F(CallLimits, OutputsThatCannotFitTheStackAreRefusedBeforeTheyAreMade) {
   // The partial fits of 20 000 points need two packed outputs of 2e8 values (1.6 GB each),
-  // far beyond the stack, whether or not they are asked for.
+  // far beyond the stack, whether or not they are asked for ("ml" weighs its fit by them);
+  // "mls" asked for its slopes alone computes no packed output.
   const auto x = ramp(20000);
-  for (int nout : {1, 3}) {
-    auto r = call("monolr", {Value::row(x), Value::row(x), Value::string("mls")}, nout);
-    EXPECT_EQ(error_of(r), kNoStack);
-    EXPECT_EQ(r.pushed, 0);
-    // What was needed: at least the 1.6 GB output, and more than the host's whole stack.
-    EXPECT_GT(vortane_stack_needed(), 1.6e9);
-    EXPECT_GT(vortane_stack_needed(), 8.0 * sarnel::Host::kDefaultStackWords);
-  }
+  for (const char* kind : {"ml", "mls"})
+    for (int nout : {1, 3}) {
+      auto r = call("monolr", {Value::row(x), Value::row(x), Value::string(kind)}, nout);
+      if (std::string(kind) == "mls" && nout == 1) {
+        ASSERT_TRUE(r.ok()) << error_of(r);
+        EXPECT_EQ(r.outputs[0].size(), x.size());
+        EXPECT_EQ(r.outputs[0].re[x.size() - 1], 1.0);
+        continue;
+      }
+      EXPECT_EQ(error_of(r), kNoStack) << kind << ", " << nout;
+      EXPECT_EQ(r.pushed, 0);
+      // What was needed: at least the 1.6 GB output, and more than the host's whole stack.
+      EXPECT_GT(vortane_stack_needed(), 1.6e9);
+      EXPECT_GT(vortane_stack_needed(), 8.0 * sarnel::Host::kDefaultStackWords);
+    }
   // Those that fit still come back, and a call that was not refused for want of stack says 0.
   auto r = call("monolr", {Value::row({0, 1, 2}), Value::row({1, 3, 5}), Value::string("mls")}, 1);
   ASSERT_TRUE(r.ok()) << error_of(r);
@@ -139,8 +147,8 @@ TEST_F(CallLimits, SmallRequestsForHugeOutputsAreRefusedAtOnce) {
       {"mcfg1d of 32000 scales",
        [&] { return host().call("mcfg1d", {Value::row(std::vector<double>(8192, 1.0 / 8192)), Value::row({1, 8192, 32000})}, 2); },
        kNoStack},
-      {"monolr mls of 1e5 points",
-       [&] { return host().call("monolr", {Value::row(ramp(100000)), Value::row(ramp(100000)), Value::string("mls")}, 1); },
+      {"monolr ml of 1e5 points",
+       [&] { return host().call("monolr", {Value::row(ramp(100000)), Value::row(ramp(100000)), Value::string("ml")}, 1); },
        kNoStack},
   };
   for (const auto& c : cases) {
