@@ -54,6 +54,13 @@ VORTANE_API double vortane_stack_needed(void);
 VORTANE_API void vortane_set_threads(int count);
 VORTANE_API int vortane_threads(void);
 
+/* ---- Large work arrays ----
+   Work arrays of 2 MiB and more are mapped on their own, aligned to 2 MiB and marked for huge
+   pages, so that the kernel hands them out in fewer, larger pages. vortane_set_huge_pages(0)
+   takes them from the heap instead (1 restores the default, on); results are the same. */
+VORTANE_API void vortane_set_huge_pages(int on);
+VORTANE_API int vortane_huge_pages(void);
+
 VORTANE_END_DECLS
 
 #endif

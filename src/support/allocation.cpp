@@ -1,6 +1,12 @@
 #include "support/allocation.hpp"
 
+#include <sys/mman.h>
+
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
+
+#include "vortane/runtime.h"
 
 #ifdef VORTANE_TEST_HOOKS
 // A test program that defines this function decides which allocations fail (non-zero: fail
@@ -10,11 +16,68 @@ extern "C" __attribute__((weak)) int vortane_test_allocation_fails(void);
 
 namespace vortane {
 
-void* allocate(std::size_t bytes, bool zeroed) noexcept {
+namespace {
+
+std::atomic<bool> g_huge_pages{true};
+
+bool refused() noexcept {
 #ifdef VORTANE_TEST_HOOKS
-  if (vortane_test_allocation_fails != nullptr && vortane_test_allocation_fails() != 0) return nullptr;
+  return vortane_test_allocation_fails != nullptr && vortane_test_allocation_fails() != 0;
+#else
+  return false;
 #endif
+}
+
+// A zero-filled mapping of its own for a large block (see allocate_block); null when it fails.
+void* map_large(std::size_t bytes, std::size_t* mapped) noexcept {
+  const std::size_t page = kLargeBlock;
+  if (bytes > static_cast<std::size_t>(-1) - 2 * page) return nullptr;
+  const std::size_t length = (bytes + page - 1) / page * page;
+  // Map one page more than needed and trim to a page-aligned start.
+  void* raw = mmap(nullptr, length + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned = (start + page - 1) / page * page;
+  if (aligned > start) munmap(raw, aligned - start);
+  const std::size_t tail = page - (aligned - start);
+  if (tail > 0) munmap(reinterpret_cast<void*>(aligned + length), tail);
+  void* block = reinterpret_cast<void*>(aligned);
+  madvise(block, length, MADV_HUGEPAGE);  // advice only: without it the block still works
+  *mapped = length;
+  return block;
+}
+
+}  // namespace
+
+void* allocate(std::size_t bytes, bool zeroed) noexcept {
+  if (refused()) return nullptr;
   return zeroed ? std::calloc(bytes, 1) : std::malloc(bytes);
 }
 
+void* allocate_block(std::size_t bytes, bool zeroed, std::size_t* mapped) noexcept {
+  *mapped = 0;
+  if (refused()) return nullptr;
+  if (bytes >= kLargeBlock && g_huge_pages.load(std::memory_order_relaxed)) {
+    if (void* block = map_large(bytes, mapped)) return block;
+    *mapped = 0;
+  }
+  return zeroed ? std::calloc(bytes, 1) : std::malloc(bytes);
+}
+
+void release_block(void* block, std::size_t mapped) noexcept {
+  if (mapped != 0) {
+    munmap(block, mapped);
+  } else {
+    std::free(block);
+  }
+}
+
 }  // namespace vortane
+
+extern "C" {
+
+VORTANE_API void vortane_set_huge_pages(int on) { vortane::g_huge_pages.store(on != 0, std::memory_order_relaxed); }
+
+VORTANE_API int vortane_huge_pages(void) { return vortane::g_huge_pages.load(std::memory_order_relaxed) ? 1 : 0; }
+
+}  // extern "C"
