@@ -14,10 +14,15 @@
 // call, above what was live when it began.
 #include <execinfo.h>
 #include <malloc.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +32,9 @@
 
 #include "lang/lang.hpp"
 #include "vortane/gif.h"
+
+// The counting functions replace the C library's for the whole process.
+#define VISIBLE __attribute__((visibility("default")))
 
 extern "C" {
 void* __libc_malloc(std::size_t);
@@ -66,17 +74,17 @@ void shrinks(void* p) {
 }  // namespace
 
 extern "C" {
-void* malloc(std::size_t n) {
+VISIBLE void* malloc(std::size_t n) {
   void* p = __libc_malloc(n);
   grew(p);
   return p;
 }
-void* calloc(std::size_t n, std::size_t size) {
+VISIBLE void* calloc(std::size_t n, std::size_t size) {
   void* p = __libc_calloc(n, size);
   grew(p);
   return p;
 }
-void* realloc(void* old, std::size_t n) {
+VISIBLE void* realloc(void* old, std::size_t n) {
   shrinks(old);
   void* p = __libc_realloc(old, n);
   if (p != nullptr) {
@@ -86,21 +94,86 @@ void* realloc(void* old, std::size_t n) {
   }
   return p;
 }
-void free(void* p) {
+VISIBLE void free(void* p) {
   shrinks(p);
   __libc_free(p);
 }
-void* memalign(std::size_t alignment, std::size_t n) {
+VISIBLE void* memalign(std::size_t alignment, std::size_t n) {
   void* p = __libc_memalign(alignment, n);
   grew(p);
   return p;
 }
-void* aligned_alloc(std::size_t alignment, std::size_t n) { return memalign(alignment, n); }
-int posix_memalign(void** out, std::size_t alignment, std::size_t n) {
+VISIBLE void* aligned_alloc(std::size_t alignment, std::size_t n) { return memalign(alignment, n); }
+VISIBLE int posix_memalign(void** out, std::size_t alignment, std::size_t n) {
   void* p = memalign(alignment, n);
   if (p == nullptr) return ENOMEM;
   *out = p;
   return 0;
+}
+}
+
+// Anonymous mappings asked for by name (the library's large work arrays; the allocator's own
+// mappings do not come through here) count as heap too, for as long as any of their pages stay
+// mapped.
+namespace {
+
+struct Range {
+  std::uintptr_t begin, end;
+};
+constexpr int kRanges = 4096;
+Range g_ranges[kRanges];
+int g_range_count = 0;
+std::mutex g_ranges_lock;
+
+void add_range(std::uintptr_t begin, std::uintptr_t end) {
+  std::lock_guard<std::mutex> hold(g_ranges_lock);
+  if (g_range_count == kRanges) return;
+  g_ranges[g_range_count++] = {begin, end};
+  const long long now = g_live.fetch_add(static_cast<long long>(end - begin)) + static_cast<long long>(end - begin);
+  long long peak = g_peak.load(std::memory_order_relaxed);
+  while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+  }
+}
+
+void remove_range(std::uintptr_t begin, std::uintptr_t end) {
+  std::lock_guard<std::mutex> hold(g_ranges_lock);
+  for (int i = 0; i < g_range_count; ++i) {
+    Range& r = g_ranges[i];
+    const std::uintptr_t lo = std::max(r.begin, begin), hi = std::min(r.end, end);
+    if (lo >= hi) continue;
+    g_live.fetch_sub(static_cast<long long>(hi - lo));
+    if (lo > r.begin && hi < r.end && g_range_count < kRanges) {
+      g_ranges[g_range_count++] = {hi, r.end};  // a hole in the middle: the part after it
+      r.end = lo;
+    } else if (lo > r.begin) {
+      r.end = lo;
+    } else if (hi < r.end) {
+      r.begin = hi;
+    } else {
+      r = g_ranges[--g_range_count];
+      --i;
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" {
+VISIBLE void* mmap(void* addr, std::size_t length, int prot, int flags, int fd, off_t offset) {
+  void* p = reinterpret_cast<void*>(syscall(SYS_mmap, addr, length, prot, flags, fd, offset));
+  if (p != MAP_FAILED && (flags & MAP_ANONYMOUS) != 0) {
+    const auto begin = reinterpret_cast<std::uintptr_t>(p);
+    add_range(begin, begin + length);
+  }
+  return p;
+}
+VISIBLE int munmap(void* addr, std::size_t length) {
+  const int r = static_cast<int>(syscall(SYS_munmap, addr, length));
+  if (r == 0) {
+    const auto begin = reinterpret_cast<std::uintptr_t>(addr);
+    remove_range(begin, begin + length);
+  }
+  return r;
 }
 }
 

@@ -2,12 +2,16 @@
 // the keyword parser.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "support/diagnostics.hpp"
 #include "support/keywords.hpp"
+#include "support/work_array.hpp"
+#include "vortane/runtime.h"
 
 namespace {
 
@@ -64,6 +68,41 @@ TEST(Keywords, ExactMatchInTableOrder) {
     EXPECT_EQ(code, c.code) << (c.text ? c.text : "null");
   }
   EXPECT_EQ(vortane::parse_keyword("lin", nullptr, table), 0);
+}
+
+// Work arrays small and large (their own 2 MiB-aligned mapping), with huge pages on and off:
+// zero-filled or copied, moved without a copy, and released once.
+TEST(WorkArray, SmallAndLargeBlocksHoldWhatTheyWereGiven) {
+  for (int huge : {1, 0}) {
+    vortane_set_huge_pages(huge);
+    for (std::size_t n : {std::size_t{0}, std::size_t{1000}, (std::size_t{2} << 20) / sizeof(double),
+                          (std::size_t{5} << 20) / sizeof(double) + 3}) {
+      vortane::WorkArray<double> zeros(n);
+      ASSERT_TRUE(zeros) << n;
+      ASSERT_EQ(zeros.size(), n);
+      std::size_t nonzero = 0;
+      for (double v : zeros) nonzero += v != 0.0;
+      EXPECT_EQ(nonzero, 0u) << n;
+      if (huge == 1 && n * sizeof(double) >= (std::size_t{2} << 20)) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(zeros.data()) % (std::uintptr_t{2} << 20), 0u) << n;
+      }
+
+      std::vector<double> values(n);
+      std::iota(values.begin(), values.end(), 0.5);
+      vortane::WorkArray<double> copy{std::span<const double>(values)};
+      ASSERT_TRUE(copy);
+      EXPECT_TRUE(std::equal(values.begin(), values.end(), copy.begin())) << n;
+      const double* where = copy.data();
+      vortane::WorkArray<double> moved(std::move(copy));
+      EXPECT_EQ(moved.data(), where);
+      EXPECT_FALSE(copy);
+      zeros = std::move(moved);  // releases the zeros' block, takes the copy's
+      EXPECT_EQ(zeros.data(), where);
+      EXPECT_TRUE(std::equal(values.begin(), values.end(), zeros.begin())) << n;
+    }
+  }
+  vortane_set_huge_pages(1);
+  EXPECT_EQ(vortane_huge_pages(), 1);
 }
 
 }  // namespace
