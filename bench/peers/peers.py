@@ -6,7 +6,12 @@ Each side is a long-lived process answering one request per line (see vortane_dr
 The vortane driver also makes the input ("make <workload> <file>" -> "ok <digest>"); both sides
 report the digest of the input they loaded, and the table shows it, flagging any difference.
 
-Adding a row: one Row below, the vortane workload in vortane_driver.cpp, and the peer's in its
+Each row times the engine routine (its workload) and, beside it, the command through the
+stand-in host as sarnel calls it (its command workload, on the same input), at the row's own
+size and, unless --quick, at the largest a user would give ("<workload>@<size>" asks a side for
+another size; the peers read it from the input).
+
+Adding a row: one Row below, the vortane workloads in vortane_driver.cpp, and the peer's in its
 side (python_peer.py for Python peers).
 """
 import argparse
@@ -30,6 +35,10 @@ class Row:
     target: Optional[float] = None  # the least acceptable ratio peer / vortane
     target_text: str = ""           # how the target reads in the table (derived when empty)
     peer_title: str = ""
+    command: str = ""        # the vortane driver's command workload on the same input, if any
+    large: str = ""          # the size of the row's second line (the largest a user gives)
+    size_text: str = ""      # the row's own size as the table shows it
+    large_text: str = ""     # and the large one
 
     def __post_init__(self):
         if not self.target_text:
@@ -37,8 +46,9 @@ class Row:
 
 
 ROWS = [
-    Row("line fit, 10^6 points", "lslr", "python", target=30.0,
-        peer_title="numpy.polyfit(x, y, 1)"),
+    Row("line fit (monolr)", "lslr", "python", target=30.0,
+        peer_title="numpy.polyfit(x, y, 1)", command="command_lslr", large="16777216",
+        size_text="10^6 points", large_text="2^24 points"),
     Row("line fit against its one-pass limit", "lslr", "vortane", "lslr_onepass",
         peer_title="one pass, four sums (fraction of the limit)"),
     Row("line fit against a copy of its bytes", "lslr", "vortane", "lslr_copy", target=1 / 1.5,
@@ -47,24 +57,41 @@ ROWS = [
         peer_title="scipy.stats.gaussian_kde(x)(points)"),
     Row("10^6 normal draws", "normal", "python",
         peer_title="numpy Generator.standard_normal"),
-    Row("FWT of 2^20 samples, 8 taps, 10 levels", "fwt", "python", target=4.0,
-        peer_title="pywt.wavedec(x, 'db4', 'periodization', 10)"),
-    Row("IWT of 2^20 samples, 8 taps, 10 levels", "iwt", "python", target=4.0,
-        peer_title="pywt.waverec(c, 'db4', 'periodization')"),
-    Row("FWT2D of 1024 x 1024, 8 taps, 4 levels", "fwt2d", "python", target=3.0,
-        peer_title="pywt.wavedec2(x, 'db4', 'periodization', 4)"),
+    Row("FWT, 8 taps, 10 levels", "fwt", "python", target=4.0,
+        peer_title="pywt.wavedec(x, 'db4', 'periodization', 10)", command="command_fwt", large="16777216",
+        size_text="2^20 samples", large_text="2^24 samples"),
+    Row("IWT, 8 taps, 10 levels", "iwt", "python", target=4.0,
+        peer_title="pywt.waverec(c, 'db4', 'periodization')", command="command_iwt", large="16777216",
+        size_text="2^20 samples", large_text="2^24 samples"),
+    Row("FWT2D, 8 taps, 4 levels", "fwt2d", "python", target=3.0,
+        peer_title="pywt.wavedec2(x, 'db4', 'periodization', 4)", command="command_fwt2d", large="4096",
+        size_text="1024^2", large_text="4096^2"),
     Row("cwt of 4096 samples, 64 scales, Mexican hat", "cwt_mexh", "python", target=3.0,
         peer_title="pywt.cwt(x, matched scales, 'mexh')"),
     Row("cwt of 4096 samples, 64 scales, Morlet", "cwt_morl", "python", target=3.0,
         peer_title="pywt.cwt(x, matched scales, 'morl')"),
-    Row("10^6 stable draws, alpha 1.5, beta 0.5", "stable_draws", "python", target=10.0,
-        peer_title="scipy.stats.levy_stable.rvs"),
-    Row("McCulloch's estimate on 10^6 samples", "mcculloch", "python", target=10.0,
-        peer_title="scipy levy_stable._fitstart"),
+    Row("stable draws, alpha 1.5, beta 0.5 (sim_stable)", "", "python", "stable_draws", target=10.0,
+        peer_title="scipy.stats.levy_stable.rvs", command="stable_draws", large="10000000",
+        size_text="10^6 draws", large_text="10^7 draws"),
+    Row("McCulloch's estimate", "", "python", "mcculloch", target=10.0,
+        peer_title="scipy levy_stable._fitstart", command="mcculloch", large="10000000",
+        size_text="10^6 samples", large_text="10^7 samples"),
     Row("GIF decoding, 2048 x 2048, 256 colours", "gif_read", "giflib", target=1.5,
-        peer_title="giflib DGifSlurp"),
+        peer_title="giflib DGifSlurp", command="command_gif_read"),
     Row("GIF encoding of the same indexed image", "gif_write", "giflib", target=1.0,
         peer_title="giflib EGifPutLine"),
+    Row("upper concave hull of a walk (bbch)", "bbch", "python", target=1.0,
+        peer_title="scipy.spatial.ConvexHull, upper part", command="command_bbch", large="16777216",
+        size_text="2^20 points", large_text="2^24 points"),
+    Row("oscillation exponents, 4 box sizes 2 ... 32 (fch1d 'osc')", "fch1d", "python", target=1.0,
+        peer_title="ndimage maximum_filter1d - minimum_filter1d, log ratio", command="command_fch1d",
+        large="16777216", size_text="2^20 samples", large_text="2^24 samples"),
+    Row("Hölder exponents, 'sum' capacity, radius 0 ... 3 (holder2d)", "", "python", "command_holder2d",
+        target=1.0, peer_title="ndimage uniform_filter sums, per-pixel slope", command="command_holder2d",
+        large="4096", size_text="1024^2", large_text="4096^2"),
+    Row("partition function on the square, 10 box sizes, 41 q (mdzq2d)", "", "python", "command_mdzq2d",
+        target=1.0, peer_title="numpy box sums (reshape), sum of mu^q", command="command_mdzq2d",
+        large="4096", size_text="1024^2", large_text="4096^2"),
 ]
 
 
@@ -175,61 +202,117 @@ def format_seconds(s):
     return "%.1f us" % (s * 1e6)
 
 
-def run_rows(rows, sides, repeats, workdir):
-    """Measures every row; returns one dict per row with the table's cells."""
+def run_rows(rows, sides, repeats, workdir, quick=True):
+    """Measures every row (at its large size too unless quick); returns one dict per row and size
+    with the table's cells. "vortane" is the engine's time, or the command's for a row with no
+    engine workload; "command" the command's beside an engine."""
     results = []
     made = {}
     for row in rows:
-        cell = {"row": row}
-        path = os.path.join(workdir, row.workload + ".in")
-        if row.workload not in made:
-            words = sides["vortane"].request("make %s %s" % (row.workload, path))
-            made[row.workload] = words[1] if words and words[0] == "ok" and len(words) == 2 else None
-        if made[row.workload] is None:
-            cell["failure"] = "vortane cannot make the input"
-            results.append(cell)
-            continue
-        a, b = Measured(), Measured()
-        peer = sides.get(row.peer)
-        for _ in range(repeats):
-            measure(sides["vortane"], row.workload, path, a)
-            measure(peer, row.peer_workload or row.workload, path, b)
-        if a.failure:
-            cell["failure"] = "vortane: " + a.failure
-        else:
+        for size in [""] + ([] if quick or not row.large else [row.large]):
+            suffix = "@" + size if size else ""
+            cell = {"row": row, "size": row.large_text if size else row.size_text}
+            source = (row.workload or row.command) + suffix
+            path = os.path.join(workdir, source.replace("@", "-") + ".in")
+            if source not in made:
+                words = sides["vortane"].request("make %s %s" % (source, path))
+                made[source] = words[1] if words and words[0] == "ok" and len(words) == 2 else None
+            if made[source] is None:
+                cell["failure"] = "vortane cannot make the input"
+                results.append(cell)
+                continue
+            a, c, b = Measured(), Measured(), Measured()
+            with_command = bool(row.workload and row.command)
+            peer = sides.get(row.peer)
+            for _ in range(repeats):
+                measure(sides["vortane"], source, path, a)
+                if with_command:
+                    measure(sides["vortane"], row.command + suffix, path, c)
+                measure(peer, (row.peer_workload or row.workload) + suffix, path, b)
+            if a.failure:
+                cell["failure"] = "vortane: " + a.failure
+                results.append(cell)
+                continue
             cell["vortane"] = statistics.median(a.seconds)
+            if with_command:
+                if c.failure:
+                    cell["command_failure"] = c.failure
+                else:
+                    cell["command"] = statistics.median(c.seconds)
             if b.failure:
                 cell["peer_failure"] = b.failure
             else:
                 cell["peer"] = statistics.median(b.seconds)
                 cell["ratio"] = cell["peer"] / cell["vortane"]
-            digests = {made[row.workload], a.digest} | ({b.digest} if b.digest else set())
+                if "command" in cell:
+                    cell["command_ratio"] = cell["peer"] / cell["command"]
+            digests = {made[source], a.digest} | ({b.digest} if b.digest else set()) | \
+                ({c.digest} if c.digest else set())
             cell["digest"] = a.digest if len(digests) == 1 else "MISMATCH " + "/".join(sorted(digests))
-        results.append(cell)
+            results.append(cell)
     return results
 
 
 def table(results):
-    lines = ["| workload | vortane median | peer | peer median | ratio (peer / vortane) | target | input digest |",
-             "|---|---|---|---|---|---|---|"]
+    """The table: the engine (or the command alone) against its peer, and the command beside the
+    engine; a row's target is checked on the ratio of what users run (the command when there is
+    one), on this machine."""
+    lines = ["| workload | size | vortane engine | command | command / engine | peer | peer median "
+             "| ratio (peer / command) | ratio (peer / engine) | target | input digest |",
+             "|---|---|---|---|---|---|---|---|---|---|---|"]
     for cell in results:
         row = cell["row"]
         peer = row.peer_title or row.peer
+        size = cell.get("size", "")
+        alone = not row.workload  # the command is the only vortane side
         if "failure" in cell:
-            lines.append("| %s | %s | %s | | | %s | |" % (row.title, cell["failure"], peer, row.target_text))
+            lines.append("| %s | %s | %s | | | %s | | | | %s | |" % (
+                row.title, size, cell["failure"], peer, row.target_text))
             continue
+        engine = "" if alone else format_seconds(cell["vortane"])
+        if alone:
+            command = format_seconds(cell["vortane"])
+        elif "command" in cell:
+            command = format_seconds(cell["command"])
+        elif "command_failure" in cell:
+            command = "failed (%s)" % cell["command_failure"]
+        else:
+            command = ""
+        overhead = "%.2f" % (cell["command"] / cell["vortane"]) if "command" in cell else ""
         if "peer_failure" in cell:
-            lines.append("| %s | %s | %s | peer not available (%s) | | %s | %s |" % (
-                row.title, format_seconds(cell["vortane"]), peer, cell["peer_failure"], row.target_text,
+            lines.append("| %s | %s | %s | %s | %s | %s | peer not available (%s) | | | %s | %s |" % (
+                row.title, size, engine, command, overhead, peer, cell["peer_failure"], row.target_text,
                 cell["digest"]))
             continue
+        user_ratio = cell["ratio"] if alone else cell.get("command_ratio")
         verdict = ""
         if row.target is not None:
-            verdict = " (met)" if cell["ratio"] >= row.target else " (short)"
-        lines.append("| %s | %s | %s | %s | %.2f | %s%s | %s |" % (
-            row.title, format_seconds(cell["vortane"]), peer, format_seconds(cell["peer"]), cell["ratio"],
-            row.target_text, verdict, cell["digest"]))
+            judged = user_ratio if user_ratio is not None else cell["ratio"]
+            verdict = " (met)" if judged >= row.target else " (short)"
+        lines.append("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s%s | %s |" % (
+            row.title, size, engine, command, overhead, peer, format_seconds(cell["peer"]),
+            "%.2f" % user_ratio if user_ratio is not None else "",
+            "" if alone else "%.2f" % cell["ratio"], row.target_text, verdict, cell["digest"]))
     return "\n".join(lines)
+
+
+def cpu_flags():
+    """The vector extensions the CPU has (from /proc/cpuinfo), and the thread count."""
+    flags = set()
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("flags"):
+                    flags = set(line.split(":", 1)[1].split())
+                    break
+    except OSError:
+        pass
+    shown = [name for name in ("sse4_2", "avx", "avx2", "fma", "avx512f", "avx512bw", "avx512vl") if name in flags]
+    missing = [name for name in ("avx2", "avx512f") if name not in flags]
+    text = "CPU flags: %s" % (" ".join(shown) or "none of sse4_2/avx/avx2/avx512f")
+    if missing:
+        text += " (no %s)" % ", ".join(missing)
+    return text + "; %d hardware threads" % (os.cpu_count() or 0)
 
 
 def cpu_line():
@@ -262,6 +345,7 @@ def main(argv=None):
     p.add_argument("--repeats", type=int, default=5)
     p.add_argument("--only", action="append", default=[], help="run only rows whose workload is this")
     p.add_argument("--out", help="Markdown file for the results")
+    p.add_argument("--quick", action="store_true", help="only each row's own size, not the largest")
     args = p.parse_args(argv)
     repeats = max(5, args.repeats)
 
@@ -278,16 +362,19 @@ def main(argv=None):
         sides[name] = Side(name, [program])
     sides.setdefault("giflib", None)
 
-    rows = [r for r in ROWS if not args.only or r.workload in args.only]
+    rows = [r for r in ROWS if not args.only or (r.workload or r.command) in args.only]
     with tempfile.TemporaryDirectory(prefix="vortane-peers-") as workdir:
-        results = run_rows(rows, sides, repeats, workdir)
+        results = run_rows(rows, sides, repeats, workdir, quick=args.quick)
     for side in sides.values():
         if side is not None:
             side.close()
 
-    now = datetime.datetime.now().strftime("%Y-%m-%d %H:%M")
+    now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")
+    load = os.getloadavg()
     header = ["# vortane against its peers", "",
-              "%s, %s, one thread, median of %d alternating runs each." % (now, cpu_line(), repeats),
+              "%s, %s, one thread, median of %d alternating runs each; load average %.1f %.1f %.1f." % (
+                  now, cpu_line(), repeats, load[0], load[1], load[2]),
+              cpu_flags() + ".",
               "Python peers: %s." % (py.hello or py.failure or "?"), ""]
     text = "\n".join(header) + "\n" + table(results) + "\n"
     print(text)

@@ -3,6 +3,7 @@
 //
 //   make <workload> <file>   writes the workload's input to file      -> "ok <digest>"
 //   run <workload> <file>    times one call on the input read back     -> "ok <seconds> <digest>"
+//                            (<workload>@<size>: the same at another size)
 //   list                     the workloads, one line                   -> "ok <name> <name> ..."
 //   quit
 //
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +30,11 @@
 #include <unistd.h>
 
 namespace vortane::peers {
+
+// The size asked for with the workload's name ("fwt@24": 24), 0 when none; set before the
+// workload makes or prepares its input, so that one workload serves every size.
+inline double g_size = 0;
+inline double size_or(double fallback) { return g_size > 0 ? g_size : fallback; }
 
 using Bytes = std::vector<unsigned char>;
 using Call = std::function<void()>;
@@ -113,7 +120,9 @@ inline int serve(const std::vector<const Workload*>& workloads, bool can_make) {
       std::cout << "error unknown request: " << line << std::endl;
       continue;
     }
-    const Workload* w = find(name);
+    const std::size_t at = name.find('@');
+    g_size = at == std::string::npos ? 0 : std::atof(name.c_str() + at + 1);
+    const Workload* w = find(name.substr(0, at));
     if (w == nullptr) {
       std::cout << "unavailable no workload " << name << " on this side" << std::endl;
       continue;

@@ -73,10 +73,93 @@ def waverec(data):
     return lambda: pywt.waverec(coeffs, "db4", mode="periodization")
 
 
+def square(data):
+    """The input as a square image (the vortane side's column-major values, transposed: the
+    same pixels in row-major order)."""
+    v = doubles(data)
+    side = int(round(v.size ** 0.5))
+    return v.reshape(side, side).T.copy()
+
+
 def wavedec2(data):
     import pywt
-    image = doubles(data).reshape(1024, 1024)
+    image = square(data)
     return lambda: pywt.wavedec2(image, "db4", mode="periodization", level=4)
+
+
+def upper_hull(data):
+    """scipy.spatial.ConvexHull of the walk's points, then its upper part (the vertices from
+    the leftmost to the rightmost point along the top)."""
+    import numpy as np
+    from scipy.spatial import ConvexHull
+    u = doubles(data)
+    points = np.column_stack((np.arange(u.size, dtype=float), u))
+
+    def call():
+        hull = ConvexHull(points)
+        v = hull.vertices  # counter-clockwise
+        lo, hi = int(np.argmin(points[v, 0])), int(np.argmax(points[v, 0]))
+        # counter-clockwise from the rightmost point reaches the leftmost along the top
+        return v[hi:lo + 1] if hi <= lo else np.concatenate((v[hi:], v[:lo + 1]))
+    return call
+
+
+def oscillations(data):
+    """max - min over windows of 2, 12, 22, 32 samples (ndimage's running filters), and the
+    exponent log(osc) / log(size / N) at each sample."""
+    import numpy as np
+    from scipy import ndimage
+    f = doubles(data)
+    sizes = [2, 12, 22, 32]
+
+    def call():
+        out = np.empty((len(sizes), f.size))
+        for j, s in enumerate(sizes):
+            osc = ndimage.maximum_filter1d(f, s) - ndimage.minimum_filter1d(f, s)
+            with np.errstate(divide="ignore"):
+                out[j] = np.log(osc) / np.log(s / f.size)
+        return out
+    return call
+
+
+def holder_sum(data):
+    """holder2d's 'sum' capacity with ndimage: window sums of radius 0 ... 3 (uniform_filter
+    times the window's area, zero outside), then each pixel's least-squares slope of log
+    capacity against log(2r + 1)."""
+    import numpy as np
+    from scipy import ndimage
+    image = square(data)
+    x = np.log(2 * np.arange(4) + 1.0)
+    xc = x - x.mean()
+
+    def call():
+        logs = np.empty((4,) + image.shape)
+        for r in range(4):
+            w = 2 * r + 1
+            logs[r] = np.log(ndimage.uniform_filter(image, w, mode="constant") * (w * w))
+        ybar = logs.mean(axis=0)
+        return np.tensordot(xc, logs - ybar, axes=1) / (xc * xc).sum()
+    return call
+
+
+def partition_2d(data):
+    """The partition function of a measure on the square with numpy: box sums at sizes 2^0 ...
+    2^9 (reshape and sum), then sum(mu_box^q) over the non-empty boxes for 41 q."""
+    import numpy as np
+    mu = square(data)
+    q = np.arange(-20, 21) / 4.0
+    side = mu.shape[0]
+
+    def call():
+        z = np.empty((10, q.size))
+        for j in range(10):
+            s = 1 << j
+            boxes = mu.reshape(side // s, s, side // s, s).sum(axis=(1, 3)).ravel()
+            boxes = boxes[boxes > 0]
+            logs = np.log(boxes)
+            z[j] = np.exp(np.outer(q, logs)).sum(axis=1)
+        return z
+    return call
 
 
 def cwt(wavelet, stretch):
@@ -113,6 +196,11 @@ PEERS = {
     "fwt": wavedec,
     "iwt": waverec,
     "fwt2d": wavedec2,
+    "command_fwt2d": wavedec2,
+    "bbch": upper_hull,
+    "fch1d": oscillations,
+    "command_holder2d": holder_sum,
+    "command_mdzq2d": partition_2d,
     "cwt_mexh": cwt("mexh", 0.9003),
     "cwt_morl": cwt("morl", 3.1831),
 }
@@ -159,7 +247,8 @@ def main():
             print("error unknown request: " + line.strip(), flush=True)
             continue
         name, path = words[1], words[2]
-        make = PEERS.get(name)
+        # "<workload>@<size>": the size is the input's, which every peer reads from the input.
+        make = PEERS.get(name.partition("@")[0])
         if make is None:
             print("unavailable no peer for " + name, flush=True)
             continue

@@ -27,7 +27,9 @@
 #include "common/inputs.hpp"
 #include "peers/protocol.hpp"
 #include "sarnel/host.hpp"
+#include "vortane/exponents.h"
 #include "vortane/gif.h"
+#include "vortane/hull.h"
 #include "vortane/cwt.h"
 #include "vortane/density.h"
 #include "vortane/random.h"
@@ -42,6 +44,7 @@ namespace {
 using vortane::peers::Bytes;
 using vortane::peers::Call;
 using vortane::peers::Workload;
+using vortane::peers::size_or;
 
 // A deterministic stream of uniform doubles in [0, 1) for making inputs (not the library's
 // generator, so that making an input never disturbs what is being measured).
@@ -73,9 +76,10 @@ std::vector<double> bytes_to_doubles(const Bytes& b) {
 }
 
 
-// Straight-line fit: x[i] = i / n, y = 2x + 1 + noise; the file holds x then y.
-constexpr std::size_t kLinePoints = 1000000;
+// Straight-line fit: x[i] = i / n, y = 2x + 1 + noise; the file holds x then y (10^6 points
+// unless another count is asked for).
 Bytes make_line() {
+  const auto kLinePoints = static_cast<std::size_t>(size_or(1e6));
   SplitMix g{1};
   std::vector<double> xy(2 * kLinePoints);
   for (std::size_t i = 0; i < kLinePoints; ++i) {
@@ -107,17 +111,31 @@ using vortane::bench::daubechies8;
 
 constexpr int kWtSamples = 1 << 20, kWtLevels = 10, kImageSide = 1024, kImageLevels = 4, kCwtSamples = 4096;
 
-// One 1D transform of 2^20 samples over 10 levels, with what its inverse needs.
+// One 1D transform of the input's samples (2^20 by default) over 10 levels, with what its
+// inverse needs.
 struct Transform1D {
   std::vector<double> x, c, work, out;
   std::vector<noeudWT> tree;
   filtre h = daubechies8();
+  int n;
   explicit Transform1D(const Bytes& in)
-      : x(bytes_to_doubles(in)), c(static_cast<std::size_t>(siz_tab_sortie(kWtSamples, kWtLevels))), work(c.size()),
-        out(x.size()), tree(kWtLevels) {}
-  void forward() { WT1D(tree.data(), x.data(), c.data(), work.data(), &h, kWtLevels, kWtSamples, WT_Periodisation); }
-  void inverse() { WT1DInverse(tree.data(), out.data(), work.data(), &h, kWtLevels, kWtSamples, WT_Periodisation); }
+      : x(bytes_to_doubles(in)), n(static_cast<int>(x.size())) {
+    c.resize(static_cast<std::size_t>(siz_tab_sortie(n, kWtLevels)));
+    work.resize(c.size());
+    out.resize(x.size());
+    tree.resize(kWtLevels);
+  }
+  void forward() { WT1D(tree.data(), x.data(), c.data(), work.data(), &h, kWtLevels, n, WT_Periodisation); }
+  void inverse() { WT1DInverse(tree.data(), out.data(), work.data(), &h, kWtLevels, n, WT_Periodisation); }
 };
+
+// The same filter as a command's QMF vector [L, R, h(-L) ... h(R)].
+sarnel::Value daubechies8_qmf() {
+  const filtre h = daubechies8();
+  std::vector<double> q = {static_cast<double>(h.gauche), static_cast<double>(h.droite)};
+  q.insert(q.end(), h.coef, h.coef + h.taille);
+  return sarnel::Value::row(q);
+}
 
 // The cwt command through the stand-in host: 4096 samples, 64 scales from Fmax = 0.25 down to
 // Fmin = Fmax / 32 (scales 1 ... 32), Mexican hat (size 0) or Morlet (a size whose wavelet is
@@ -291,7 +309,7 @@ const Workload kGifWorkloads[] = {
 // 10^6 stable draws of alpha 1.5, beta 0.5 by the command sim_stable (input: the four
 // parameters and the count); McCulloch's estimate on 10^6 such draws.
 const Workload kStableWorkloads[] = {
-    {"stable_draws", [] { return doubles_to_bytes({1.5, 0.5, 0.0, 1.0, 1e6}); },
+    {"stable_draws", [] { return doubles_to_bytes({1.5, 0.5, 0.0, 1.0, size_or(1e6)}); },
      [](const Bytes& in) -> Call {
        const auto p = bytes_to_doubles(in);
        if (p.size() != 5) return nullptr;
@@ -301,7 +319,7 @@ const Workload kStableWorkloads[] = {
      }},
     {"mcculloch", [] {
        vortane_srand48(17);
-       std::vector<double> x(1000000);
+       std::vector<double> x(static_cast<std::size_t>(size_or(1e6)));
        for (double& v : x) v = stable_s(1.5, 0.5);
        return doubles_to_bytes(x);
      },
@@ -309,18 +327,21 @@ const Workload kStableWorkloads[] = {
 };
 
 const Workload kWaveletWorkloads[] = {
-    {"fwt", [] { return make_noise(kWtSamples, 3); },
+    {"fwt", [] { return make_noise(static_cast<std::size_t>(size_or(kWtSamples)), 3); },
      [](const Bytes& in) -> Call {
        auto t = std::make_shared<Transform1D>(in);
        return [t] { t->forward(); g_sink = t->c[0]; };
      }},
-    {"iwt", [] { return make_noise(kWtSamples, 3); },
+    {"iwt", [] { return make_noise(static_cast<std::size_t>(size_or(kWtSamples)), 3); },
      [](const Bytes& in) -> Call {
        auto t = std::make_shared<Transform1D>(in);
        t->forward();
        return [t] { t->inverse(); g_sink = t->out[0]; };
      }},
-    {"fwt2d", [] { return make_noise(std::size_t{kImageSide} * kImageSide, 4); },
+    {"fwt2d", [] {
+       const auto side = static_cast<std::size_t>(size_or(kImageSide));
+       return make_noise(side * side, 4);
+     },
      [](const Bytes& in) -> Call {
        struct Image {
          std::vector<double> x, c, work, q;
@@ -329,19 +350,169 @@ const Workload kWaveletWorkloads[] = {
        };
        auto m = std::make_shared<Image>();
        m->x = bytes_to_doubles(in);
-       m->c.resize(static_cast<std::size_t>(siz_tab_sortieWT2D(kImageSide, kImageSide, kImageLevels)));
-       m->work.resize(std::size_t{kImageSide / 2} * kImageSide);
-       m->q.resize(std::size_t{kImageSide / 2} * (kImageSide / 2));
+       const int side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(m->x.size()))));
+       m->c.resize(static_cast<std::size_t>(siz_tab_sortieWT2D(side, side, kImageLevels)));
+       m->work.resize(std::size_t(side / 2) * side);
+       m->q.resize(std::size_t(side / 2) * (side / 2));
        m->tree.resize(kImageLevels);
-       return [m] {
-         WT2D(m->tree.data(), m->x.data(), m->c.data(), m->work.data(), m->q.data(), &m->h, kImageLevels, kImageSide,
-              kImageSide, WT2D_Periodisation);
+       return [m, side] {
+         WT2D(m->tree.data(), m->x.data(), m->c.data(), m->work.data(), m->q.data(), &m->h, kImageLevels, side,
+              side, WT2D_Periodisation);
          g_sink = m->c[0];
        };
      }},
     {"cwt_mexh", [] { return make_noise(kCwtSamples, 5); }, [](const Bytes& in) { return cwt_call(in, 0.0); }},
     {"cwt_morl", [] { return make_noise(kCwtSamples, 5); },
      [](const Bytes& in) { return cwt_call(in, 5 * std::sqrt(2 * std::log(1000.0)) / (6.283185303 * 0.25)); }},
+};
+
+// A square image from its values (column-major, as the host holds it).
+sarnel::Value square_image(std::vector<double> v) {
+  const int side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(v.size()))));
+  return sarnel::Value::matrix(side, side, std::move(v));
+}
+
+// A positive image: 1 + |noise| (holder2d's capacities and mdzq2d's measure need no zero).
+Bytes make_positive_image() {
+  const auto side = static_cast<std::size_t>(size_or(kImageSide));
+  SplitMix g{6};
+  std::vector<double> v(side * side);
+  for (double& x : v) x = 1.0 + std::abs(g.normal());
+  return doubles_to_bytes(v);
+}
+
+// A measure on the square: the image above normalised to total 1.
+Bytes make_square_measure() {
+  std::vector<double> v = bytes_to_doubles(make_positive_image());
+  double total = 0;
+  for (double x : v) total += x;
+  for (double& x : v) x /= total;
+  return doubles_to_bytes(v);
+}
+
+// A random walk of 2^20 samples (by default) for the hull and the oscillations.
+Bytes make_walk() {
+  SplitMix g{7};
+  std::vector<double> v(static_cast<std::size_t>(size_or(kWtSamples)));
+  double s = 0;
+  for (double& x : v) x = s += g.normal();
+  return doubles_to_bytes(v);
+}
+
+// The abscissae 0 ... n-1 and the walk's values, the hull's points.
+std::vector<double> walk_abscissae(std::size_t n) {
+  std::vector<double> x(n);
+  for (std::size_t i = 0; i < n; ++i) x[i] = static_cast<double>(i);
+  return x;
+}
+
+constexpr double kOscScales[3] = {2, 32, 4};  // fch1d: box sizes 2 ... 32 samples, 4 scales ("lin")
+
+// The commands through the host, on the inputs of the engine rows above (command_* beside the
+// engine's workload), and the rows that have only a command.
+const Workload kCommandWorkloads[] = {
+    {"command_lslr", make_line,
+     [](const Bytes& in) -> Call {
+       const auto xy = bytes_to_doubles(in);
+       const std::size_t n = xy.size() / 2;
+       return command_call("monolr", {sarnel::Value::row({xy.begin(), xy.begin() + static_cast<long>(n)}),
+                                      sarnel::Value::row({xy.begin() + static_cast<long>(n), xy.end()})},
+                           5);
+     }},
+    {"command_fwt", [] { return make_noise(static_cast<std::size_t>(size_or(kWtSamples)), 3); },
+     [](const Bytes& in) {
+       return command_call("FWT", {sarnel::Value::row(bytes_to_doubles(in)), sarnel::Value::scalar(kWtLevels),
+                                   daubechies8_qmf()},
+                           1);
+     }},
+    {"command_iwt", [] { return make_noise(static_cast<std::size_t>(size_or(kWtSamples)), 3); },
+     [](const Bytes& in) -> Call {
+       auto wt = host().call("FWT", {sarnel::Value::row(bytes_to_doubles(in)), sarnel::Value::scalar(kWtLevels),
+                                     daubechies8_qmf()},
+                             1);
+       if (!wt.ok()) return nullptr;
+       return command_call("IWT", {wt.outputs[0]}, 1);
+     }},
+    {"command_fwt2d", [] {
+       const auto side = static_cast<std::size_t>(size_or(kImageSide));
+       return make_noise(side * side, 4);
+     },
+     [](const Bytes& in) {
+       return command_call("FWT2D", {square_image(bytes_to_doubles(in)), sarnel::Value::scalar(kImageLevels),
+                                     daubechies8_qmf()},
+                           1);
+     }},
+    {"command_gif_read", make_gif_file,
+     [](const Bytes& in) -> Call {
+       auto file = std::make_shared<vortane::peers::ScratchFile>("command-read.gif");
+       std::ofstream(file->path, std::ios::binary).write(reinterpret_cast<const char*>(in.data()),
+                                                         static_cast<std::streamsize>(in.size()));
+       Call call = command_call("readgif", {sarnel::Value::string(file->path)}, 2);
+       if (!call) return nullptr;
+       return [file, call] { call(); };
+     }},
+    // The upper concave hull of a walk: the engine on copies (it works in place), the command.
+    {"bbch", make_walk,
+     [](const Bytes& in) -> Call {
+       struct Hull {
+         std::vector<double> x0, u0, x, u;
+       };
+       auto h = std::make_shared<Hull>();
+       h->u0 = bytes_to_doubles(in);
+       h->x0 = walk_abscissae(h->u0.size());
+       return [h] {
+         h->x = h->x0;
+         h->u = h->u0;
+         int m = 0;
+         MFAM_bb_concave_hull(static_cast<int>(h->x.size()), h->x.data(), h->u.data(), &m);
+         g_sink = m;
+       };
+     }},
+    {"command_bbch", make_walk,
+     [](const Bytes& in) {
+       auto u = bytes_to_doubles(in);
+       auto x = walk_abscissae(u.size());
+       return command_call("bbch", {sarnel::Value::row(std::move(x)), sarnel::Value::row(std::move(u))}, 2);
+     }},
+    // Oscillation exponents of a walk over 4 box sizes from 2 to 32 samples.
+    {"fch1d", make_walk,
+     [](const Bytes& in) -> Call {
+       struct Osc {
+         std::vector<double> f, alpha, eta;
+       };
+       auto o = std::make_shared<Osc>();
+       o->f = bytes_to_doubles(in);
+       o->alpha.resize(4 * o->f.size());
+       o->eta.resize(4);
+       return [o] {
+         MFAG_fch1d(static_cast<int>(o->f.size()), nullptr, o->f.data(), 4, kOscScales[0], kOscScales[1], 0, 0, 1.0,
+                    o->alpha.data(), o->eta.data());
+         g_sink = o->alpha[0];
+       };
+     }},
+    {"command_fch1d", make_walk,
+     [](const Bytes& in) {
+       return command_call("fch1d", {sarnel::Value::row(bytes_to_doubles(in)),
+                                     sarnel::Value::row({kOscScales[0], kOscScales[1], kOscScales[2]}),
+                                     sarnel::Value::string("lin"), sarnel::Value::string("osc")},
+                           1);
+     }},
+    // holder2d's sum capacity over windows of radius 0 ... 3.
+    {"command_holder2d", make_positive_image,
+     [](const Bytes& in) {
+       return command_call("holder2d", {square_image(bytes_to_doubles(in)), sarnel::Value::string("sum"),
+                                        sarnel::Value::scalar(3)},
+                           1);
+     }},
+    // The partition function of a measure on the square: boxes of 2^0 ... 2^9 cells a side, 41 q.
+    {"command_mdzq2d", make_square_measure,
+     [](const Bytes& in) {
+       std::vector<double> q;
+       for (int k = -20; k <= 20; ++k) q.push_back(k / 4.0);
+       return command_call("mdzq2d", {square_image(bytes_to_doubles(in)), sarnel::Value::row(q),
+                                      sarnel::Value::row({1, 512, 10}), sarnel::Value::string("decsize")},
+                           2);
+     }},
 };
 
 }  // namespace
@@ -352,5 +523,6 @@ int main() {
   for (const Workload& w : kWaveletWorkloads) all.push_back(&w);
   for (const Workload& w : kGifWorkloads) all.push_back(&w);
   for (const Workload& w : kStableWorkloads) all.push_back(&w);
+  for (const Workload& w : kCommandWorkloads) all.push_back(&w);
   return vortane::peers::serve(all, true);
 }
