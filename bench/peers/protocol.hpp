@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <exception>
 #include <functional>
 #include <iostream>
 #include <iterator>
@@ -147,7 +148,12 @@ inline int serve(const std::vector<const Workload*>& workloads, bool can_make) {
       std::cout << "error cannot read " << path << std::endl;
       continue;
     }
-    const Call call = w->prepare(bytes);
+    Call call;
+    try {
+      call = w->prepare(bytes);
+    } catch (const std::exception&) {
+      call = nullptr;
+    }
     if (!call) {
       std::cout << "error the input does not suit " << name << std::endl;
       continue;

@@ -239,16 +239,25 @@ sarnel::Host& host() {
   return h;
 }
 
-// A command through the host on inputs prepared once.
+// A command through the host on inputs prepared once; none when a trial call fails (the host's
+// stack cannot hold the inputs, or the command refuses them).
 Call command_call(const char* name, std::vector<sarnel::Value> values, int nout) {
   auto inputs = std::make_shared<std::vector<sarnel::Value>>(std::move(values));
   const int number = sarnel::Host::command_number(name);
-  return [inputs, number, nout] {
+  Call call = [inputs, number, nout] {
     std::vector<const sarnel::Value*> refs;
     for (const auto& v : *inputs) refs.push_back(&v);
     auto r = host().call_refs(number, refs, nout);
     g_sink = r.ok() ? 1.0 : 0.0;
   };
+  try {
+    std::vector<const sarnel::Value*> refs;
+    for (const auto& v : *inputs) refs.push_back(&v);
+    if (!host().call_refs(number, refs, nout).ok()) return nullptr;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+  return call;
 }
 
 // The GIF rows' indexed image: a smooth picture with noise, quantised once to 256 colours.
@@ -427,9 +436,14 @@ const Workload kCommandWorkloads[] = {
      }},
     {"command_iwt", [] { return make_noise(static_cast<std::size_t>(size_or(kWtSamples)), 3); },
      [](const Bytes& in) -> Call {
-       auto wt = host().call("FWT", {sarnel::Value::row(bytes_to_doubles(in)), sarnel::Value::scalar(kWtLevels),
-                                     daubechies8_qmf()},
-                             1);
+       sarnel::Result wt;
+       try {
+         wt = host().call("FWT", {sarnel::Value::row(bytes_to_doubles(in)), sarnel::Value::scalar(kWtLevels),
+                                  daubechies8_qmf()},
+                          1);
+       } catch (const std::exception&) {
+         return nullptr;
+       }
        if (!wt.ok()) return nullptr;
        return command_call("IWT", {wt.outputs[0]}, 1);
      }},
