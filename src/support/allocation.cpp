@@ -28,6 +28,7 @@ bool refused() noexcept {
 #endif
 }
 
+#ifndef __SANITIZE_ADDRESS__
 // A zero-filled mapping of its own for a large block (see allocate_block); null when it fails.
 void* map_large(std::size_t bytes, std::size_t* mapped) noexcept {
   const std::size_t page = kLargeBlock;
@@ -46,6 +47,7 @@ void* map_large(std::size_t bytes, std::size_t* mapped) noexcept {
   *mapped = length;
   return block;
 }
+#endif
 
 }  // namespace
 
@@ -57,10 +59,13 @@ void* allocate(std::size_t bytes, bool zeroed) noexcept {
 void* allocate_block(std::size_t bytes, bool zeroed, std::size_t* mapped) noexcept {
   *mapped = 0;
   if (refused()) return nullptr;
+  // The address sanitizer checks the bounds of heap blocks only: its builds keep every block there.
+#ifndef __SANITIZE_ADDRESS__
   if (bytes >= kLargeBlock && g_huge_pages.load(std::memory_order_relaxed)) {
     if (void* block = map_large(bytes, mapped)) return block;
     *mapped = 0;
   }
+#endif
   return zeroed ? std::calloc(bytes, 1) : std::malloc(bytes);
 }
 

@@ -83,9 +83,11 @@ TEST(WorkArray, SmallAndLargeBlocksHoldWhatTheyWereGiven) {
       std::size_t nonzero = 0;
       for (double v : zeros) nonzero += v != 0.0;
       EXPECT_EQ(nonzero, 0u) << n;
+#ifndef __SANITIZE_ADDRESS__  // (the sanitizer's builds keep large blocks on its heap)
       if (huge == 1 && n * sizeof(double) >= (std::size_t{2} << 20)) {
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(zeros.data()) % (std::uintptr_t{2} << 20), 0u) << n;
       }
+#endif
 
       std::vector<double> values(n);
       std::iota(values.begin(), values.end(), 0.5);
