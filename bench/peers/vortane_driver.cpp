@@ -233,9 +233,10 @@ const Workload kWorkloads[] = {
      }},
 };
 
-// The stand-in host for the rows timed through commands (128 MiB of stack).
+// The stand-in host for the rows timed through commands, with the largest stack it has (1 GiB,
+// paged in when touched), so that the commands run at the sizes users give.
 sarnel::Host& host() {
-  static sarnel::Host h(std::size_t{1} << 24);
+  static sarnel::Host h(sarnel::Host::kMaxStackWords);
   return h;
 }
 
