@@ -79,14 +79,6 @@ SpectrumOutputs add_spectrum(Outputs& out, short Na, short J) {
   return {out.row(static_cast<std::size_t>(Na)), out.real(Na, J), out.real(Na, J), out.real(Na, J)};
 }
 
-// Exponents the measure engine writes for an estimator (codes of MFAG_contstr): J x n for the
-// chains over the scales, n for the one-scale "h2" and "hany", none for the windows.
-std::size_t exponents_needed(int estimator, std::size_t J, std::size_t n) {
-  if (estimator == 0 || estimator == 1) return n;
-  if (estimator == 2 || estimator == 3) return J * n;
-  return 0;
-}
-
 // Turns the records created as blocks x J into their J-row form.
 void transpose(const Outputs& out, std::initializer_list<std::size_t> records) {
   for (std::size_t i : records) MatrixTranspose(out.record(i));
@@ -178,29 +170,22 @@ VORTANE_API int VRT_mcfg1d(void) {
   if (!read_estimation(cmd, 4, e)) return 0;
 
   // The engine writes J scales and J x N exponents (N for the one-scale estimators, none for
-  // the windows). The exponents go straight into their output when it is asked for, and into a
-  // work array otherwise, made once the outputs are known to fit; the scales, J values, into a
-  // work array either way.
+  // the windows): the exponents straight into their output, made whether asked for or not (the
+  // engine needs them, and the host's stack must be able to hold them); the scales, J values,
+  // into a work array, once the outputs are known to fit.
   const auto J = static_cast<std::size_t>(scales->J);
-  const bool want_alpha = cmd.nout() >= 6;
   Outputs out(cmd);
   const SpectrumOutputs s = add_spectrum(out, e.Na, scales->J);
-  double* eta_out = cmd.nout() >= 5 ? out.row(J) : nullptr;
-  double* alpha_out = want_alpha ? out.real(N, scales->J) : nullptr;
+  double* eta_out = out.row(J);
+  double* alpha = out.real(N, scales->J);
   if (!out) return out.failure();
   WorkArray<double> eta(J);
-  WorkArray<double> alpha_work(want_alpha ? 0 : exponents_needed(e.estimator, J, n));
-  if (!eta || !alpha_work) return cmd.malloc_error();
-  double* alpha = want_alpha ? alpha_out : alpha_work.data();
+  if (!eta) return cmd.malloc_error();
   if (!MFAG_mcfg1d(N, nullptr, mu->data, scales->s_min, scales->s_max, scales->J, prog, ball, eta.data(), N, nullptr,
                    alpha, e.Na, e.eps.data(), e.estimator, e.rule, e.kernel, e.norm, s.a, s.pc, s.fg, s.eps))
     return cmd.engine_failed("MFAG_mcfg1d");
-  if (eta_out != nullptr) std::memcpy(eta_out, eta.data(), J * sizeof(double));
-  if (want_alpha) {
-    transpose(out, {1, 2, 3, 5});
-  } else {
-    transpose(out, {1, 2, 3});
-  }
+  std::memcpy(eta_out, eta.data(), J * sizeof(double));
+  transpose(out, {1, 2, 3, 5});
   out.push();
   return 1;
 }
