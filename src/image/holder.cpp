@@ -68,16 +68,18 @@ bool holder_exponents(const double* image, const double* reference, int width, i
   if (!caps || !refs) return false;
   if (InitWin(C, 1, 1) == nullptr) return false;  // (2C + 1)^2 >= 2 (C + 1)^2 for C >= 1
 
-  // Progress: one part per capacity map (twice as many with a reference); a stop ends here.
+  // Progress: one part per capacity map (twice as many with a reference). A map that could not
+  // be computed (its storage short, or the command stopped) ends here.
   const int maps = (reference != nullptr ? 2 : 1) * (C + 1);
   for (int j = 0; j <= C; ++j) {
     progress::Phase part(static_cast<double>(j) / maps, static_cast<double>(j + 1) / maps);
-    capacity(code, image, caps.data() + static_cast<std::size_t>(j) * n, width, height, C, j);
+    if (!capacity(code, image, caps.data() + static_cast<std::size_t>(j) * n, width, height, C, j)) return false;
   }
   if (reference != nullptr)
     for (int j = 0; j <= C; ++j) {
       progress::Phase part(static_cast<double>(C + 1 + j) / maps, static_cast<double>(C + 2 + j) / maps);
-      capacity(ref_code, reference, refs.data() + static_cast<std::size_t>(j) * n, width, height, C, j);
+      if (!capacity(ref_code, reference, refs.data() + static_cast<std::size_t>(j) * n, width, height, C, j))
+        return false;
     }
   if (progress::stopped()) return false;
 

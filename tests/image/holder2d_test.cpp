@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "failing_allocation.hpp"
 #include "host_fixture.hpp"
 #include "vortane/image.h"
+#include "vortane/runtime.h"
 
 namespace {
 
@@ -388,6 +390,34 @@ TEST_F(Holder2d, ChecksInOrder) {
   // One output is produced; asking for more is refused rather than answered with stack garbage.
   EXPECT_EQ(error_of(call("holder2d", {im}, 2)), "holder2d : You must give at most 1 output argument\n");
   EXPECT_TRUE(call("holder2d", {im}, 0).ok());
+}
+
+// A capacity whose work storage cannot be had fails the command: no exponents from capacities
+// that were never computed. Every allocation of the command in turn, on one thread.
+TEST_F(Holder2d, CapacityWithoutItsStorageFailsTheCommand) {
+  struct OneThread {
+    OneThread() { vortane_set_threads(1); }
+    ~OneThread() { vortane_set_threads(0); }
+  } one_thread;
+  const Value image = image_of(9, 10, [](int r, int c) { return 1.0 + (r * 7 + c * 3) % 5; });
+  auto whole = call("holder2d", {image, Value::string("max"), Value::scalar(2)}, 1);
+  ASSERT_TRUE(whole.ok()) << error_of(whole);
+  bool all_tried = false;
+  for (int nth = 1; nth < 1000 && !all_tried; ++nth) {
+    vortane::testing::fail_allocation(nth);
+    auto r = call("holder2d", {image, Value::string("max"), Value::scalar(2)}, 1);
+    const int seen = vortane::testing::allocations_seen();
+    vortane::testing::fail_allocation(0);
+    if (seen < nth) {
+      ASSERT_TRUE(r.ok()) << error_of(r);
+      EXPECT_EQ(r.outputs, whole.outputs);
+      all_tried = true;
+      continue;
+    }
+    EXPECT_FALSE(r.ok()) << "allocation " << nth;
+    EXPECT_TRUE(error_of(r).ends_with("malloc error\n")) << "allocation " << nth << ": " << error_of(r);
+  }
+  EXPECT_TRUE(all_tried);
 }
 
 }  // namespace
