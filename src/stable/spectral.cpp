@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "support/diagnostics.hpp"
 #include "support/threads.hpp"
@@ -43,7 +42,8 @@ bool sector_counts(const double* x1, const double* x2, int n, const double* thet
   // depend on their order.
   constexpr int kBlock = 1 << 14;
   const int blocks = (n + kBlock - 1) / kBlock;
-  std::vector<int> bins(static_cast<std::size_t>(blocks) * m, 0);
+  WorkArray<int> bins(static_cast<std::size_t>(blocks) * static_cast<std::size_t>(m));
+  if (!bins) return vortane::diag::malloc_error(), false;
   auto* px1 = const_cast<double*>(x1);
   auto* px2 = const_cast<double*>(x2);
   const bool finished = threads::parallel_for(static_cast<std::size_t>(blocks), 40.0 * kBlock, [&](std::size_t b) {
@@ -59,7 +59,7 @@ bool sector_counts(const double* x1, const double* x2, int n, const double* thet
   if (!finished) return false;
   int running = 0;
   for (int j = 0; j < m; ++j) {
-    for (int b = 0; b < blocks; ++b) running += bins[static_cast<std::size_t>(b) * m + j];
+    for (int b = 0; b < blocks; ++b) running += bins[static_cast<std::size_t>(b) * m + static_cast<std::size_t>(j)];
     counts[j] = running;
   }
   return true;

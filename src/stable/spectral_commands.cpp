@@ -96,8 +96,9 @@ VORTANE_API int VRT_stable_sm(void) {
   for (int j = 0; j < 100; ++j) theta[j] = 2 * st::kPiAngles * j / 100;
   // gamma[j] = stable_mspect(x1, x2, n, theta[j], R, k) for every j, in one pass.
   int count[100];
+  // A stop reports itself as interrupted (InterfError); anything else is the failed allocation.
   if (!st::sector_counts(p.x1.data(), p.x2.data(), p.n, theta, 100, p.R[p.n - p.k + 1], count))
-    return cmd.failf("%s: interrupted\n", cmd.name());
+    return cmd.malloc_error();
   for (int j = 0; j < 100; ++j) gamma[j] = static_cast<double>(count[j]) / p.k;
   out.push();
   return 1;
