@@ -1,0 +1,424 @@
+// The extension behind the Python package `vortane`: one embedded stand-in host per process, the
+// conversion of Python values to host values and back, and the call of a command through the
+// host's call path, as the sarnel program makes it.
+//
+// Calls from several threads run one at a time (one lock); the GIL is released while a command
+// runs, so other Python threads go on meanwhile.
+#include <dlfcn.h>
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <chrono>
+#include <complex>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "lang/internal.hpp"
+#include "sarnel/host.hpp"
+#include "vortane/runtime.h"
+
+namespace py = pybind11;
+using sarnel::Host;
+using sarnel::Value;
+
+namespace {
+
+// The library's own settings, found in the loaded library by name: a library that lacks one
+// leaves the matching feature out.
+struct Runtime {
+  void (*set_sink)(vortane_diagnostic_sink, void*) = nullptr;
+  void (*set_progress)(vortane_progress_handler, void*) = nullptr;
+  void (*seed)(unsigned) = nullptr;
+  void (*seed_from_clock)() = nullptr;
+  int (*seed_is_fixed)() = nullptr;
+  void (*set_threads)(int) = nullptr;
+  int (*threads)() = nullptr;
+  double (*stack_needed)() = nullptr;
+  void (*srand48)(int) = nullptr;  // the generator's own seeding, without fixing it
+};
+
+struct Engine {
+  std::mutex lock;  // one command at a time
+  std::unique_ptr<Host> host;
+  std::size_t stack_words = 0;
+  Runtime rt;
+  std::vector<std::string> lines;    // engine diagnostics of the call in progress
+  py::object interrupt;              // the exception a signal handler raised during the call
+  std::chrono::steady_clock::time_point next_check{};
+};
+
+Engine& engine() {
+  static Engine* e = new Engine;  // never destroyed: the host outlives every Python object
+  return *e;
+}
+
+template <class F>
+void find(Host& h, F& slot, const char* name) {
+  slot = reinterpret_cast<F>(h.symbol(name));
+}
+
+void sink(void* ctx, int stream, const char* text) {
+  auto& lines = static_cast<Engine*>(ctx)->lines;
+  std::string t = text;
+  while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+  lines.push_back(std::move(t));
+}
+
+// Runs the Python signal handlers now and then (Ctrl-C raises KeyboardInterrupt there); a
+// handler that raised stops the command.
+int progress(void* ctx, double) {
+  auto& e = *static_cast<Engine*>(ctx);
+  const auto now = std::chrono::steady_clock::now();
+  if (now < e.next_check) return 0;
+  e.next_check = now + std::chrono::milliseconds(20);
+  py::gil_scoped_acquire gil;
+  if (PyErr_CheckSignals() == 0) return 0;
+  py::error_already_set raised;
+  e.interrupt = raised.value();
+  return 1;
+}
+
+// The library finds the host's blocks and operations in the process's global scope, as it does
+// in a host program; Python loads an extension (and libsarnel with it) into a scope of its own, so
+// libsarnel is made global before the host loads the library.
+void make_host_global() {
+  Dl_info self{};
+  if (dladdr(reinterpret_cast<void*>(&sarnel::take_console), &self) == 0 || self.dli_fname == nullptr)
+    throw std::runtime_error("cannot find libsarnel");
+  if (dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_GLOBAL) == nullptr)
+    throw std::runtime_error(std::string("cannot make libsarnel global: ") + dlerror());
+}
+
+// The host, made at the first call with the whole stack the host allows: only the pages a call
+// touches cost memory.
+Host& the_host(Engine& e) {
+  if (e.host) return *e.host;
+  make_host_global();
+  std::string failure;
+  for (std::size_t words : {std::size_t{1} << 24, Host::kDefaultStackWords}) {
+    try {
+      e.host = std::make_unique<Host>(words);
+      e.stack_words = words;
+      break;
+    } catch (const std::invalid_argument& ex) {
+      failure = ex.what();
+    }
+  }
+  if (!e.host) throw std::runtime_error(failure);
+  Runtime& rt = e.rt;
+  find(*e.host, rt.set_sink, "vortane_set_diagnostic_sink");
+  find(*e.host, rt.set_progress, "vortane_set_progress_handler");
+  find(*e.host, rt.seed, "vortane_seed");
+  find(*e.host, rt.seed_from_clock, "vortane_seed_from_clock");
+  find(*e.host, rt.seed_is_fixed, "vortane_seed_is_fixed");
+  find(*e.host, rt.set_threads, "vortane_set_threads");
+  find(*e.host, rt.threads, "vortane_threads");
+  find(*e.host, rt.stack_needed, "vortane_stack_needed");
+  find(*e.host, rt.srand48, "srand48");
+  if (rt.set_sink) rt.set_sink(&sink, &e);
+  if (rt.set_progress) rt.set_progress(&progress, &e);
+  return *e.host;
+}
+
+// The host, made with the GIL released (loading the library takes a while).
+Host& host_locked(Engine& e, std::unique_lock<std::mutex>& held) {
+  (void)held;
+  try {
+    return the_host(e);
+  } catch (const std::exception& ex) {
+    throw std::runtime_error(std::string("vortane: cannot start the host: ") + ex.what());
+  }
+}
+
+[[noreturn]] void type_error(int index, const std::string& what) {
+  throw py::type_error("argument " + std::to_string(index) + ": " + what);
+}
+
+// Copies a numpy array of at most 2 dimensions into column-major order: a[i, j] is row i,
+// column j; a 1-D array is a row.
+template <class T>
+void gather(const py::array& a, int rows, int cols, std::vector<double>& re, std::vector<double>* im) {
+  const auto* base = static_cast<const char*>(a.data());
+  const py::ssize_t s0 = a.ndim() == 2 ? a.strides(0) : 0;
+  const py::ssize_t s1 = a.ndim() == 2 ? a.strides(1) : (a.ndim() == 1 ? a.strides(0) : 0);
+  re.resize(static_cast<std::size_t>(rows) * cols);
+  if (im) im->resize(re.size());
+  std::size_t k = 0;
+  for (int j = 0; j < cols; ++j)
+    for (int i = 0; i < rows; ++i, ++k) {
+      T x;
+      std::memcpy(&x, base + i * s0 + j * s1, sizeof(T));
+      if constexpr (std::is_same_v<T, std::complex<double>> || std::is_same_v<T, std::complex<float>>) {
+        re[k] = static_cast<double>(x.real());
+        (*im)[k] = static_cast<double>(x.imag());
+      } else {
+        re[k] = static_cast<double>(x);
+      }
+    }
+}
+
+Value from_array(const py::array& a, int index) {
+  if (a.ndim() > 2) type_error(index, "an array of " + std::to_string(a.ndim()) + " dimensions (at most 2)");
+  const py::ssize_t r = a.ndim() == 2 ? a.shape(0) : 1;
+  const py::ssize_t c = a.ndim() == 2 ? a.shape(1) : (a.ndim() == 1 ? a.shape(0) : 1);
+  if (r > INT32_MAX || c > INT32_MAX || r * c > (py::ssize_t{1} << 40))
+    throw py::value_error("argument " + std::to_string(index) + ": array too large for the host");
+  const int rows = static_cast<int>(r), cols = static_cast<int>(c);
+  Value v;
+  v.kind = Value::Kind::Numeric;
+  v.rows = rows;
+  v.cols = cols;
+  const char kind = a.dtype().kind();
+  const auto size = a.dtype().itemsize();
+  if (kind == 'c') {
+    v.complex = true;
+    if (size == 16) gather<std::complex<double>>(a, rows, cols, v.re, &v.im);
+    else if (size == 8) gather<std::complex<float>>(a, rows, cols, v.re, &v.im);
+    else type_error(index, "complex numbers of " + std::to_string(size) + " bytes");
+    return v;
+  }
+  switch (kind) {
+    case 'f':
+      if (size == 8) gather<double>(a, rows, cols, v.re, nullptr);
+      else if (size == 4) gather<float>(a, rows, cols, v.re, nullptr);
+      else if (size == sizeof(long double)) gather<long double>(a, rows, cols, v.re, nullptr);
+      else type_error(index, "floats of " + std::to_string(size) + " bytes");
+      return v;
+    case 'i':
+      if (size == 8) gather<std::int64_t>(a, rows, cols, v.re, nullptr);
+      else if (size == 4) gather<std::int32_t>(a, rows, cols, v.re, nullptr);
+      else if (size == 2) gather<std::int16_t>(a, rows, cols, v.re, nullptr);
+      else gather<std::int8_t>(a, rows, cols, v.re, nullptr);
+      return v;
+    case 'u':
+    case 'b':
+      if (size == 8) gather<std::uint64_t>(a, rows, cols, v.re, nullptr);
+      else if (size == 4) gather<std::uint32_t>(a, rows, cols, v.re, nullptr);
+      else if (size == 2) gather<std::uint16_t>(a, rows, cols, v.re, nullptr);
+      else gather<std::uint8_t>(a, rows, cols, v.re, nullptr);
+      return v;
+    default:
+      type_error(index, "an array of dtype " + py::str(a.dtype()).cast<std::string>() + " (numbers only)");
+  }
+}
+
+Value to_value(py::handle obj, int index) {
+  if (py::isinstance<py::str>(obj)) return Value::string(obj.cast<std::string>());
+  if (PyBool_Check(obj.ptr()) || PyLong_Check(obj.ptr()) || PyFloat_Check(obj.ptr())) {
+    const double x = PyFloat_AsDouble(obj.ptr());
+    if (x == -1.0 && PyErr_Occurred()) throw py::error_already_set();
+    return Value::scalar(x);
+  }
+  if (PyComplex_Check(obj.ptr()))
+    return Value::complex_matrix(1, 1, {PyComplex_RealAsDouble(obj.ptr())}, {PyComplex_ImagAsDouble(obj.ptr())});
+  if (obj.is_none()) type_error(index, "None is not a value");
+  if (py::hasattr(obj, "__fspath__")) {
+    py::object path = py::module_::import("os").attr("fsdecode")(obj);
+    return Value::string(path.cast<std::string>());
+  }
+  if (py::isinstance<py::bytes>(obj)) type_error(index, "bytes (give a str)");
+  py::array a;
+  try {
+    a = py::module_::import("numpy").attr("asarray")(obj);
+  } catch (py::error_already_set&) {
+    type_error(index, "cannot make an array of a " + py::str(obj.get_type().attr("__name__")).cast<std::string>());
+  }
+  return from_array(a, index);
+}
+
+// A vector of doubles handed to numpy without a copy: the array owns it.
+py::array adopt(std::vector<double>&& data, std::vector<py::ssize_t> shape, std::vector<py::ssize_t> strides) {
+  auto* owner = new std::vector<double>(std::move(data));
+  py::capsule free_it(owner, [](void* p) { delete static_cast<std::vector<double>*>(p); });
+  return py::array(py::dtype::of<double>(), std::move(shape), std::move(strides), owner->data(), free_it);
+}
+
+py::object to_python(Value&& v) {
+  switch (v.kind) {
+    case Value::Kind::String: {
+      if (v.strings.size() == 1) return py::str(v.strings[0]);
+      py::list out;
+      for (auto& s : v.strings) out.append(py::str(s));
+      return out;
+    }
+    case Value::Kind::List: {
+      py::list out;
+      for (auto& item : v.items) out.append(to_python(std::move(item)));
+      return out;
+    }
+    case Value::Kind::Raw:
+      return py::none();
+    case Value::Kind::Numeric:
+      break;
+  }
+  const py::ssize_t rows = v.rows, cols = v.cols;
+  const bool vector = rows == 1 || cols == 1;
+  if (v.complex) {
+    if (rows == 1 && cols == 1) return py::cast(std::complex<double>(v.re[0], v.im[0]));
+    py::array_t<std::complex<double>, py::array::f_style> out(
+        vector ? std::vector<py::ssize_t>{rows * cols} : std::vector<py::ssize_t>{rows, cols});
+    auto* p = out.mutable_data();
+    for (std::size_t k = 0; k < v.re.size(); ++k) p[k] = {v.re[k], v.im[k]};
+    return out;
+  }
+  if (rows == 1 && cols == 1) return py::float_(v.re[0]);
+  if (vector) return adopt(std::move(v.re), {rows * cols}, {8});
+  return adopt(std::move(v.re), {rows, cols}, {8, 8 * rows});
+}
+
+bool says(const std::vector<std::string>& errors, const char* text) {
+  for (const auto& m : errors)
+    if (m.find(text) != std::string::npos) return true;
+  return false;
+}
+
+std::string joined(const std::vector<std::string>& a, const std::vector<std::string>& b = {}) {
+  std::string out;
+  for (const auto* list : {&a, &b})
+    for (const auto& m : *list) out += (out.empty() ? "" : "\n") + m;
+  return out;
+}
+
+PyObject* g_error = nullptr;
+
+[[noreturn]] void raise(PyObject* type, const std::string& message) {
+  PyErr_SetString(type, message.c_str());
+  throw py::error_already_set();
+}
+
+// Runs command `number` on the arguments, asking for nout outputs. Returns the outputs and the
+// engine lines written on the way; a failure raises vortane.Error with the command's messages
+// and those lines, MemoryError when the stack cannot hold the call.
+py::tuple call(int number, const py::tuple& args, int nout) {
+  const char* name = Host::command_name(number);
+  if (!name) throw py::value_error("vortane: no command number " + std::to_string(number));
+  if (nout < 0) throw py::value_error(std::string(name) + ": nout must be at least 0");
+  std::vector<Value> inputs;
+  inputs.reserve(args.size());
+  for (std::size_t k = 0; k < args.size(); ++k) inputs.push_back(to_value(args[k], static_cast<int>(k) + 1));
+  std::vector<const Value*> refs;
+  for (const auto& v : inputs) refs.push_back(&v);
+
+  Engine& e = engine();
+  sarnel::Result r;
+  std::vector<std::string> lines;
+  std::string host_failure;
+  bool full = false;
+  double needed = 0;
+  py::object interrupt;
+  {
+    py::gil_scoped_release nogil;
+    std::unique_lock<std::mutex> held(e.lock);
+    try {
+      Host& h = host_locked(e, held);
+      e.lines.clear();
+      e.next_check = {};
+      r = h.call_refs(number, refs, nout);
+      if (!r.ok() && says(r.errors, "Sorry, No more Stack free")) {
+        full = true;
+        if (e.rt.stack_needed) needed = e.rt.stack_needed();
+      }
+    } catch (const std::exception& ex) {
+      host_failure = ex.what();
+      full = host_failure.find("stack is full") != std::string::npos;
+    }
+    lines = std::move(e.lines);
+    e.lines.clear();
+    interrupt = std::move(e.interrupt);
+    e.interrupt = py::object();
+  }
+  // The host's own console text of a failure ("ERROR IN INTERFACE ROUTINE") says no more than
+  // the exception does.
+  if (interrupt && !r.ok()) {
+    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(interrupt.ptr())), interrupt.ptr());
+    throw py::error_already_set();
+  }
+  if (full) {
+    std::string message = host_failure.empty() ? joined(r.errors) : std::string(name) + ": " + host_failure;
+    if (needed > 0)
+      message += "\n" + std::string(name) + ": needs " + std::to_string(static_cast<long long>(needed)) +
+                 " bytes of stack; the host holds " + std::to_string(e.stack_words * 8);
+    raise(PyExc_MemoryError, joined({message}, lines));
+  }
+  if (!host_failure.empty()) raise(g_error, std::string(name) + ": " + host_failure);
+  if (!r.ok()) {
+    // The host's findings ("sarnel: binom gave 1 of the 2 outputs asked for") are said as the
+    // module's own.
+    for (auto& m : r.errors)
+      if (m.rfind("sarnel: ", 0) == 0) m = "vortane: " + m.substr(8);
+    raise(g_error, joined(r.errors, lines));
+  }
+  if (!r.console.empty()) {
+    std::string text = r.console;
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    lines.push_back(text);
+  }
+  py::list outputs;
+  for (auto& v : r.outputs) outputs.append(to_python(std::move(v)));
+  return py::make_tuple(outputs, py::cast(lines));
+}
+
+// The library's own settings, under the lock like the commands.
+template <class F>
+auto with_runtime(F&& f) {
+  Engine& e = engine();
+  py::gil_scoped_release nogil;
+  std::unique_lock<std::mutex> held(e.lock);
+  host_locked(e, held);
+  return f(e.rt);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_vortane, m) {
+  m.doc() = "The extension behind vortane: one embedded host, the calls and the conversions.";
+  g_error = PyErr_NewExceptionWithDoc("vortane.Error",
+                                      "A command's failure: the message is the command's own, then the engine's lines.",
+                                      PyExc_ValueError, nullptr);
+  m.attr("Error") = py::handle(g_error);
+  m.def("call", &call, py::arg("number"), py::arg("args"), py::arg("nout"));
+  m.def("command_name", [](int number) -> py::object {
+    const char* n = Host::command_name(number);
+    return n ? py::str(n) : py::object(py::none());
+  });
+  m.def("command_help", [](const std::string& name) { return sarnel::lang::command_help(name, {}); });
+  m.def("has", [](const std::string& what) {
+    return with_runtime([&](Runtime& rt) {
+      if (what == "diagnostic_sink") return rt.set_sink != nullptr;
+      if (what == "progress_handler") return rt.set_progress != nullptr;
+      if (what == "seed") return rt.seed != nullptr;
+      if (what == "threads") return rt.set_threads != nullptr;
+      if (what == "stack_needed") return rt.stack_needed != nullptr;
+      return false;
+    });
+  });
+  m.def("seed", [](long long s) {
+    if (s < -2147483648LL || s > 4294967295LL) throw py::value_error("seed: a whole number in -2^31 ... 2^32 - 1");
+    return with_runtime([&](Runtime& rt) {
+      const auto u = static_cast<std::uint32_t>(s);
+      if (rt.seed) rt.seed(u);
+      else if (rt.srand48) rt.srand48(static_cast<int>(u));
+      return rt.seed != nullptr;
+    });
+  });
+  m.def("seed_from_clock", [] {
+    with_runtime([](Runtime& rt) {
+      if (rt.seed_from_clock) rt.seed_from_clock();
+      return 0;
+    });
+  });
+  m.def("set_threads", [](int n) {
+    return with_runtime([&](Runtime& rt) {
+      if (rt.set_threads) rt.set_threads(n);
+      return rt.set_threads != nullptr;
+    });
+  });
+  m.def("threads", [] { return with_runtime([](Runtime& rt) { return rt.threads ? rt.threads() : 1; }); });
+  m.def("stack_bytes", [] { return with_runtime([](Runtime&) { return engine().stack_words * 8; }); });
+}

@@ -1,0 +1,195 @@
+"""Fractal and multifractal analysis and synthesis of signals, measures and images.
+
+Every command of the library is a function of this module, run on an embedded host (one per
+process): ``mu = vortane.binom(0.3, "meas", 10)``, ``a, f = vortane.mdfl1d(mu, q, nout=2)``.
+``help(vortane.mcfg1d)`` shows a command's inputs, keywords, defaults and outputs.
+
+Values in and out:
+
+* Inputs are numpy arrays of any real or complex dtype and any memory order (converted once),
+  Python numbers, ``str``, and ``pathlib.Path`` for file names. A 1-D array is a row vector; a 2-D
+  array keeps its rows and columns: ``a[i, j]`` is the host's row i, column j.
+* ``nout=`` chooses how many outputs a command gives (default: the fewest it accepts). One output
+  comes back as itself, several as a named tuple whose fields are the outputs' names
+  (``r.alpha``, ``r.f``). No output gives ``None``.
+* A vector comes back as a 1-D float64 array, a matrix as a 2-D array (same convention, in
+  Fortran order), a 1x1 value as a Python float (complex values as complex), a string as ``str``.
+
+Errors: a command's failure raises :class:`vortane.Error` (a ``ValueError``) whose text is the
+command's own message, followed by the lines the engine wrote on the way. A call the host's stack
+cannot hold raises ``MemoryError``. Lines the engine writes on success are issued as
+:class:`vortane.EngineWarning` warnings; nothing goes to the terminal directly.
+
+Threads: calls from several threads run one at a time (one lock); the GIL is released while a
+command runs. Run several processes to compute in parallel (:mod:`vortane.batch`). Ctrl-C stops a
+long command (it fails as "<name>: interrupted" and KeyboardInterrupt is raised).
+
+Random commands draw from the library's one generator: ``vortane.seed(s)`` reproduces their draws.
+"""
+
+import collections
+import json
+import keyword
+import os
+import re
+import warnings
+
+from . import _vortane
+
+__version__ = "0.1.0"
+
+Error = _vortane.Error
+
+
+class EngineWarning(UserWarning):
+    """A line that an engine routine wrote while a command succeeded."""
+
+
+_COMMAND_COUNT = 42
+
+
+def _load_reference():
+    """The command reference of the build (help texts, inputs and outputs by name), or None."""
+    path = os.path.join(os.path.dirname(__file__), "reference.json")
+    try:
+        with open(path, encoding="utf-8") as f:
+            return {c["name"]: c for c in json.load(f)["commands"]}
+    except (OSError, ValueError, KeyError, TypeError):
+        return None
+
+
+# Fallback, for a build without the reference: the outputs' names and the fewest outputs are read
+# from the host program's help text. Its outputs section lists one output a line ("  name   text"),
+# the optional ones marked "[3rd]", sometimes after a count ("exactly 2:", "2 to 6:", "up to 3:").
+_OUTPUT_LINE = re.compile(r"^  ([A-Za-z_][A-Za-z0-9_]*)(?:\s{2,}|\s+\[|$)")
+_COUNT_LINE = re.compile(r"^  (?:exactly (\d+)|(\d+) (?:to|or) \d+|up to (\d+)|none)\b.*:?$")
+
+
+# Where the help text says the outputs in words (by mode), the fewest outputs and their names.
+_FALLBACK_OUTPUTS = {
+    "linearlt": (2, ["s", "u_star", "hx", "hu"]),
+    "binom": (1, []), "sbinom": (1, []), "multim1d": (1, []), "multim2d": (1, []),
+    "smultim1d": (1, []), "smultim2d": (1, ["mu", "x", "y"]),
+    "mcfg1d": (2, ["a", "fg", "pc", "eps", "eta", "alpha"]),
+    "Koutrouvelis": (1, ["alpha", "beta", "location", "scale"]),
+}
+
+
+def _from_help(name, text):
+    if name in _FALLBACK_OUTPUTS:
+        fewest, names = _FALLBACK_OUTPUTS[name]
+        return {"name": name, "help": text, "outputs": [{"name": n} for n in names], "min_outputs": fewest}
+    section = text.split("outputs, in order", 1)[-1].split("\ncall:", 1)[0].splitlines()[1:]
+    names, required, fewest = [], 0, None
+    for line in section:
+        count = _COUNT_LINE.match(line)
+        if count:
+            if line.strip() == "none":
+                fewest = 0
+            elif count.group(1) or count.group(2):
+                fewest = int(count.group(1) or count.group(2))
+            else:
+                fewest = 1
+            continue
+        m = _OUTPUT_LINE.match(line)
+        if m:
+            names.append(m.group(1))
+            if "[" not in line.split(None, 1)[-1][:8]:
+                required += 1
+    if fewest is None:
+        fewest = max(required, 1) if names else 0
+    return {"name": name, "help": text, "outputs": [{"name": n} for n in names], "min_outputs": fewest}
+
+
+def _field(name, k, taken):
+    n = re.sub(r"\W", "_", name) or "out%d" % (k + 1)
+    if n[0].isdigit() or keyword.iskeyword(n) or n.startswith("_"):
+        n = "out%d" % (k + 1)
+    while n in taken:
+        n += "_"
+    taken.add(n)
+    return n
+
+
+class _Command:
+    """A library command as a function (see the module's docstring for the conventions)."""
+
+    def __init__(self, number, name, entry):
+        self._number = number
+        self.__name__ = self.__qualname__ = name
+        self.__module__ = __name__
+        self._outputs = [o.get("name", "") for o in entry.get("outputs", [])]
+        self._fewest = int(entry.get("min_outputs", 1))
+        self.__doc__ = entry.get("help") or entry.get("summary") or name
+        self._tuples = {}
+
+    def __repr__(self):
+        return "<vortane command %s (%d)>" % (self.__name__, self._number)
+
+    def _tuple(self, n):
+        t = self._tuples.get(n)
+        if t is None:
+            taken = set()
+            names = self._outputs + [""] * (n - len(self._outputs))
+            t = collections.namedtuple(self.__name__ + "_outputs", [_field(names[k], k, taken) for k in range(n)])
+            self._tuples[n] = t
+        return t
+
+    def __call__(self, *args, nout=None):
+        if nout is None:
+            nout = self._fewest
+        elif isinstance(nout, bool) or not isinstance(nout, int):
+            raise TypeError("%s: nout must be an int, not %s" % (self.__name__, type(nout).__name__))
+        outputs, lines = _vortane.call(self._number, args, nout)
+        for line in lines:
+            warnings.warn("%s: %s" % (self.__name__, line), EngineWarning, stacklevel=2)
+        if nout == 0:
+            return None
+        if nout == 1:
+            return outputs[0]
+        return self._tuple(nout)._make(outputs)
+
+
+def _make_commands():
+    reference = _load_reference()
+    made = {}
+    for number in range(1, _COMMAND_COUNT + 1):
+        name = _vortane.command_name(number)
+        entry = reference.get(name) if reference else None
+        if entry is None:
+            entry = _from_help(name, _vortane.command_help(name))
+        made[name] = _Command(number, name, entry)
+    return made
+
+
+_commands = _make_commands()
+globals().update(_commands)
+
+
+def commands():
+    """The names of the library's commands, in the order of their numbers."""
+    return list(_commands)
+
+
+def seed(s):
+    """Seeds the library's generator with s and keeps it: every random command then reproduces
+    its draws from s (until seed_from_clock())."""
+    _vortane.seed(int(s))
+
+
+def seed_from_clock():
+    """Returns the random commands to seeding the generator from the clock."""
+    _vortane.seed_from_clock()
+
+
+def set_threads(n):
+    """Sets how many threads the engines may use (n < 1: the default); results do not depend on it."""
+    _vortane.set_threads(int(n))
+
+
+def threads():
+    """How many threads the engines may use."""
+    return _vortane.threads()
+
+
+__all__ = ["Error", "EngineWarning", "commands", "seed", "seed_from_clock", "set_threads", "threads"] + list(_commands)
