@@ -168,7 +168,7 @@ Value from_array(const py::array& a, int index) {
   const py::ssize_t r = a.ndim() == 2 ? a.shape(0) : 1;
   const py::ssize_t c = a.ndim() == 2 ? a.shape(1) : (a.ndim() == 1 ? a.shape(0) : 1);
   if (r > INT32_MAX || c > INT32_MAX || r * c > (py::ssize_t{1} << 40))
-    throw py::value_error("argument " + std::to_string(index) + ": array too large for the host");
+    throw std::bad_alloc();
   const int rows = static_cast<int>(r), cols = static_cast<int>(c);
   Value v;
   v.kind = Value::Kind::Numeric;
@@ -364,6 +364,48 @@ py::tuple call(int number, const py::tuple& args, int nout) {
   return py::make_tuple(outputs, py::cast(lines));
 }
 
+// Writes a GIF file through the library's writer: pixels height x width colour indices (row 0 at
+// the top), cmap ncolors x 3 (red, green, blue).
+void write_gif(const std::string& path, const py::array& pixels_in, const py::array& cmap_in, const std::string& comment) {
+  using Bytes = py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>;
+  const Bytes pixels = Bytes::ensure(pixels_in), cmap = Bytes::ensure(cmap_in);
+  if (!pixels || pixels.ndim() != 2) throw py::type_error("write_gif: pixels must be a 2-D array of colour indices");
+  if (!cmap || cmap.ndim() != 2 || cmap.shape(1) != 3 || cmap.shape(0) > 256)
+    throw py::type_error("write_gif: cmap must be an array of at most 256 rows of red, green, blue");
+  const auto n = static_cast<std::size_t>(cmap.shape(0));
+  std::vector<std::uint8_t> rgb[3];
+  for (int c = 0; c < 3; ++c)
+    for (std::size_t k = 0; k < n; ++k) rgb[c].push_back(cmap.at(k, c));
+  std::vector<std::uint8_t> data(pixels.data(), pixels.data() + pixels.size());
+  const int height = static_cast<int>(pixels.shape(0)), width = static_cast<int>(pixels.shape(1));
+  Engine& e = engine();
+  std::vector<std::string> messages;
+  {
+    py::gil_scoped_release nogil;
+    std::unique_lock<std::mutex> held(e.lock);
+    Host& h = host_locked(e, held);
+    using Create = void* (*)(const char*, unsigned char*, int, int, int, int, int, int, const char*, unsigned char*,
+                             unsigned char*, unsigned char*);
+    auto create = reinterpret_cast<Create>(h.symbol("creategif"));
+    auto write = reinterpret_cast<int (*)(void**)>(h.symbol("writegif"));
+    auto close = reinterpret_cast<void (*)(void**)>(h.symbol("fermgif"));
+    if (!create || !write || !close) throw std::runtime_error("write_gif: the library has no GIF writer");
+    e.lines.clear();
+    sarnel::take_errors();
+    void* handle = create(path.c_str(), data.data(), width, height, 0, 0, static_cast<int>(n), -1, comment.c_str(),
+                          rgb[0].data(), rgb[1].data(), rgb[2].data());
+    if (handle) {
+      write(&handle);
+      if (handle) close(&handle);
+    }
+    messages = sarnel::take_errors();
+    for (auto& l : e.lines) messages.push_back(std::move(l));
+    e.lines.clear();
+    sarnel::take_console();
+  }
+  if (!messages.empty()) raise(g_error, joined(messages));
+}
+
 // The library's own settings, under the lock like the commands.
 template <class F>
 auto with_runtime(F&& f) {
@@ -383,6 +425,7 @@ PYBIND11_MODULE(_vortane, m) {
                                       PyExc_ValueError, nullptr);
   m.attr("Error") = py::handle(g_error);
   m.def("call", &call, py::arg("number"), py::arg("args"), py::arg("nout"));
+  m.def("write_gif", &write_gif, py::arg("path"), py::arg("pixels"), py::arg("cmap"), py::arg("comment") = "");
   m.def("command_name", [](int number) -> py::object {
     const char* n = Host::command_name(number);
     return n ? py::str(n) : py::object(py::none());

@@ -182,6 +182,13 @@ def seed_from_clock():
     _vortane.seed_from_clock()
 
 
+def write_gif(path, pixels, cmap, comment=""):
+    """Writes a GIF file through the library's writer: pixels is a height x width array of colour
+    indices (row 0 at the top, as readgif gives them back), cmap an ncolors x 3 array of red,
+    green and blue (0 to 255)."""
+    _vortane.write_gif(os.fsdecode(path), pixels, cmap, comment)
+
+
 def set_threads(n):
     """Sets how many threads the engines may use (n < 1: the default); results do not depend on it."""
     _vortane.set_threads(int(n))
@@ -192,4 +199,4 @@ def threads():
     return _vortane.threads()
 
 
-__all__ = ["Error", "EngineWarning", "commands", "seed", "seed_from_clock", "set_threads", "threads"] + list(_commands)
+__all__ = ["Error", "EngineWarning", "commands", "seed", "seed_from_clock", "write_gif", "set_threads", "threads"] + list(_commands)
