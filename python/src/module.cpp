@@ -5,6 +5,7 @@
 // Calls from several threads run one at a time (one lock); the GIL is released while a command
 // runs, so other Python threads go on meanwhile.
 #include <dlfcn.h>
+#include <malloc.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <complex>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -147,18 +149,26 @@ void gather(const py::array& a, int rows, int cols, std::vector<double>& re, std
   const auto* base = static_cast<const char*>(a.data());
   const py::ssize_t s0 = a.ndim() == 2 ? a.strides(0) : 0;
   const py::ssize_t s1 = a.ndim() == 2 ? a.strides(1) : (a.ndim() == 1 ? a.strides(0) : 0);
-  re.resize(static_cast<std::size_t>(rows) * cols);
-  if (im) im->resize(re.size());
-  std::size_t k = 0;
+  const std::size_t n = static_cast<std::size_t>(rows) * cols;
+  if constexpr (std::is_same_v<T, double>) {
+    // Already in column-major order: one copy, no zero fill first.
+    if (rows == 1 ? s1 == 8 : (s0 == 8 && (cols == 1 || s1 == 8 * rows))) {
+      const auto* p = reinterpret_cast<const double*>(base);
+      re.assign(p, p + n);
+      return;
+    }
+  }
+  re.reserve(n);
+  if (im) im->reserve(n);
   for (int j = 0; j < cols; ++j)
-    for (int i = 0; i < rows; ++i, ++k) {
+    for (int i = 0; i < rows; ++i) {
       T x;
       std::memcpy(&x, base + i * s0 + j * s1, sizeof(T));
       if constexpr (std::is_same_v<T, std::complex<double>> || std::is_same_v<T, std::complex<float>>) {
-        re[k] = static_cast<double>(x.real());
-        (*im)[k] = static_cast<double>(x.imag());
+        re.push_back(static_cast<double>(x.real()));
+        im->push_back(static_cast<double>(x.imag()));
       } else {
-        re[k] = static_cast<double>(x);
+        re.push_back(static_cast<double>(x));
       }
     }
 }
@@ -416,9 +426,22 @@ auto with_runtime(F&& f) {
   return f(e.rt);
 }
 
+// The engines take their work arrays from malloc at each call. In a Python process the allocator
+// gives the top of its heap back to the system after each large free, so every call faults its
+// arrays' pages in again (several times the cost of a 2^20-sample transform). Freed memory up to
+// 256 MiB is kept instead, and arrays up to 64 MiB come from the heap; a process that sets the
+// allocator's own variables keeps its choice.
+void keep_freed_memory() {
+  if (std::getenv("MALLOC_TRIM_THRESHOLD_") || std::getenv("MALLOC_MMAP_THRESHOLD_") || std::getenv("GLIBC_TUNABLES"))
+    return;
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_vortane, m) {
+  keep_freed_memory();
   m.doc() = "The extension behind vortane: one embedded host, the calls and the conversions.";
   g_error = PyErr_NewExceptionWithDoc("vortane.Error",
                                       "A command's failure: the message is the command's own, then the engine's lines.",
