@@ -429,13 +429,12 @@ auto with_runtime(F&& f) {
 // The engines take their work arrays from malloc at each call. In a Python process the allocator
 // gives the top of its heap back to the system after each large free, so every call faults its
 // arrays' pages in again (several times the cost of a 2^20-sample transform). Freed memory up to
-// 256 MiB is kept instead, and arrays up to 64 MiB come from the heap; a process that sets the
-// allocator's own variables keeps its choice.
+// 256 MiB is kept instead, and arrays up to 64 MiB come from the heap; a process that sets one of
+// the allocator's own variables keeps its choice of that one.
 void keep_freed_memory() {
-  if (std::getenv("MALLOC_TRIM_THRESHOLD_") || std::getenv("MALLOC_MMAP_THRESHOLD_") || std::getenv("GLIBC_TUNABLES"))
-    return;
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  if (std::getenv("GLIBC_TUNABLES")) return;
+  if (!std::getenv("MALLOC_MMAP_THRESHOLD_")) mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  if (!std::getenv("MALLOC_TRIM_THRESHOLD_")) mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 
 }  // namespace
