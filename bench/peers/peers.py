@@ -39,6 +39,7 @@ class Row:
     large: str = ""          # the size of the row's second line (the largest a user gives)
     size_text: str = ""      # the row's own size as the table shows it
     large_text: str = ""     # and the large one
+    side: str = "vortane"    # the side that runs the vortane workload ("vortane-python": the module)
 
     def __post_init__(self):
         if not self.target_text:
@@ -92,6 +93,21 @@ ROWS = [
     Row("partition function on the square, 10 box sizes, 41 q (mdzq2d)", "", "python", "command_mdzq2d",
         target=1.0, peer_title="numpy box sums (reshape), sum of mu^q", command="command_mdzq2d",
         large="4096", size_text="1024^2", large_text="4096^2"),
+    # The module from Python against the Python peers: both sides pay Python's calls and copies.
+    Row("FWT of 2^20 samples, 8 taps, 10 levels, from Python", "fwt", "python", side="vortane-python",
+        peer_title="pywt.wavedec(x, 'db4', 'periodization', 10)"),
+    Row("IWT of 2^20 samples, 8 taps, 10 levels, from Python", "iwt", "python", side="vortane-python",
+        peer_title="pywt.waverec(c, 'db4', 'periodization')"),
+    Row("FWT2D of 1024 x 1024, 8 taps, 4 levels, from Python", "fwt2d", "python", side="vortane-python",
+        peer_title="pywt.wavedec2(x, 'db4', 'periodization', 4)"),
+    Row("cwt of 4096 samples, 64 scales, Mexican hat, from Python", "cwt_mexh", "python", side="vortane-python",
+        peer_title="pywt.cwt(x, matched scales, 'mexh')"),
+    Row("cwt of 4096 samples, 64 scales, Morlet, from Python", "cwt_morl", "python", side="vortane-python",
+        peer_title="pywt.cwt(x, matched scales, 'morl')"),
+    Row("10^6 stable draws, alpha 1.5, beta 0.5, from Python", "stable_draws", "python", side="vortane-python",
+        peer_title="scipy.stats.levy_stable.rvs"),
+    Row("McCulloch's estimate on 10^6 samples, from Python", "mcculloch", "python", side="vortane-python",
+        peer_title="scipy levy_stable._fitstart"),
 ]
 
 
@@ -225,7 +241,7 @@ def run_rows(rows, sides, repeats, workdir, quick=True):
             with_command = bool(row.workload and row.command)
             peer = sides.get(row.peer)
             for _ in range(repeats):
-                measure(sides["vortane"], source, path, a)
+                measure(sides.get(row.side), source, path, a)
                 if with_command:
                     measure(sides["vortane"], row.command + suffix, path, c)
                 measure(peer, (row.peer_workload or row.workload) + suffix, path, b)
@@ -342,6 +358,8 @@ def main(argv=None):
     p.add_argument("--python", default="python3", help="the Python that has the peers")
     p.add_argument("--native-peer", action="append", default=[], metavar="NAME=PROGRAM",
                    help="a native peer side, e.g. giflib=path/to/giflib_peer")
+    p.add_argument("--vortane-python", metavar="DIR",
+                   help="folder with the vortane Python module: its rows time the module from Python")
     p.add_argument("--repeats", type=int, default=5)
     p.add_argument("--only", action="append", default=[], help="run only rows whose workload is this")
     p.add_argument("--out", help="Markdown file for the results")
@@ -361,8 +379,13 @@ def main(argv=None):
         name, _, program = spec.partition("=")
         sides[name] = Side(name, [program])
     sides.setdefault("giflib", None)
+    if args.vortane_python:
+        env = python_env()
+        env["PYTHONPATH"] = os.pathsep.join([args.vortane_python, here] + ([env["PYTHONPATH"]] if env.get("PYTHONPATH") else []))
+        sides["vortane-python"] = Side("vortane-python", [args.python, os.path.join(here, "vortane_python_side.py")], env=env)
+        sides["vortane-python"].greet()
 
-    rows = [r for r in ROWS if not args.only or (r.workload or r.command) in args.only]
+    rows = [r for r in ROWS if (not args.only or (r.workload or r.command) in args.only) and r.side in sides]
     with tempfile.TemporaryDirectory(prefix="vortane-peers-") as workdir:
         results = run_rows(rows, sides, repeats, workdir, quick=args.quick)
     for side in sides.values():

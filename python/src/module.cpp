@@ -10,6 +10,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <complex>
 #include <cstdint>
@@ -158,18 +159,25 @@ void gather(const py::array& a, int rows, int cols, std::vector<double>& re, std
       return;
     }
   }
-  re.reserve(n);
-  if (im) im->reserve(n);
-  for (int j = 0; j < cols; ++j)
-    for (int i = 0; i < rows; ++i) {
-      T x;
-      std::memcpy(&x, base + i * s0 + j * s1, sizeof(T));
-      if constexpr (std::is_same_v<T, std::complex<double>> || std::is_same_v<T, std::complex<float>>) {
-        re.push_back(static_cast<double>(x.real()));
-        im->push_back(static_cast<double>(x.imag()));
-      } else {
-        re.push_back(static_cast<double>(x));
-      }
+  // Tiles of 64 x 64, so that a row-major array is read and written a cache line at a time.
+  re.resize(n);
+  if (im) im->resize(n);
+  constexpr int kTile = 64;
+  for (int j0 = 0; j0 < cols; j0 += kTile)
+    for (int i0 = 0; i0 < rows; i0 += kTile) {
+      const int j1 = std::min(cols, j0 + kTile), i1 = std::min(rows, i0 + kTile);
+      for (int j = j0; j < j1; ++j)
+        for (int i = i0; i < i1; ++i) {
+          T x;
+          std::memcpy(&x, base + i * s0 + j * s1, sizeof(T));
+          const std::size_t k = static_cast<std::size_t>(i) + static_cast<std::size_t>(rows) * j;
+          if constexpr (std::is_same_v<T, std::complex<double>> || std::is_same_v<T, std::complex<float>>) {
+            re[k] = static_cast<double>(x.real());
+            (*im)[k] = static_cast<double>(x.imag());
+          } else {
+            re[k] = static_cast<double>(x);
+          }
+        }
     }
 }
 
