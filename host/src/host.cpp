@@ -100,12 +100,16 @@ struct Host::Impl {
   int held_count() const { return static_cast<int>(held.size()); }
 
   // Writes the record at word `at` (1-based) below word `limit`; returns the word after it.
-  std::int32_t put(const Value& v, std::int32_t at, std::int64_t limit) const {
+  template <class V>
+  std::int32_t put(const V& v, std::int32_t at, std::int64_t limit) const {
     const std::size_t words = record_size(v) / 8;
     const std::int64_t end = std::int64_t{at} + static_cast<std::int64_t>(words);
     if (end > limit) throw std::runtime_error("sarnel: the stack is full");
     encode_into(v, stack_ + (at - 1));
     return static_cast<std::int32_t>(end);
+  }
+  std::int32_t put(const Input& in, std::int32_t at, std::int64_t limit) const {
+    return std::visit([&](const auto* v) { return put(*v, at, limit); }, in);
   }
 
   // The value of a variable; exact: it must fill its extent to the word.
@@ -272,6 +276,10 @@ Result Host::call(int number, const std::vector<Value>& inputs, int nout) {
 }
 
 Result Host::call_refs(int number, const std::vector<const Value*>& inputs, int nout) {
+  return call_inputs(number, std::vector<Input>(inputs.begin(), inputs.end()), nout);
+}
+
+Result Host::call_inputs(int number, const std::vector<Input>& inputs, int nout) {
   Impl& h = *impl_;
   const int first = h.held_count() + 1;
   const int nin = static_cast<int>(inputs.size());
@@ -279,7 +287,8 @@ Result Host::call_refs(int number, const std::vector<const Value*>& inputs, int 
   // Inputs that do not fit make room first when the stack may grow.
   if (h.grow_limit != 0) {
     double bytes = 0;
-    for (const Value* v : inputs) bytes += static_cast<double>(record_size(*v)) + 8.0;
+    for (const Input& in : inputs)
+      bytes += static_cast<double>(std::visit([](const auto* v) { return record_size(*v); }, in)) + 8.0;
     const std::int64_t free_bytes = (std::int64_t{var_addr(h.bottom_var())} - h.held_end) * 8 - 8;
     if (bytes > static_cast<double>(free_bytes))
       if (const std::size_t words = h.grown_size(h.held_end, bytes); words > h.stack_words) h.place_permanent(words);
@@ -300,7 +309,7 @@ Result Host::call_refs(int number, const std::vector<const Value*>& inputs, int 
     for (int k = 0; k < nin; ++k) {
       if (k > 0) ++at;
       var_addr(first + k) = at;
-      at = h.put(*inputs[static_cast<std::size_t>(k)], at, var_addr(h.bottom_var()));
+      at = h.put(inputs[static_cast<std::size_t>(k)], at, var_addr(h.bottom_var()));
     }
     vstk_[VORTANE_VSTK_TOP] = first + nin - 1;
     var_addr(first + nin) = at;

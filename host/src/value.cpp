@@ -86,15 +86,20 @@ std::size_t characters(const Value& v) {
   return total;
 }
 
+// The header of a numeric record.
+void numeric_header(std::int32_t* w, int rows, int cols, bool complex) {
+  w[0] = 1;
+  w[1] = rows;
+  w[2] = cols;
+  w[3] = complex ? 1 : 0;
+}
+
 // Writes the record of v at 32-bit word `at_word` of out (already sized and zero-filled).
 void write(const Value& v, std::int32_t* out, std::size_t at_word) {
   std::int32_t* w = out + at_word;
   switch (v.kind) {
     case Value::Kind::Numeric: {
-      w[0] = 1;
-      w[1] = v.rows;
-      w[2] = v.cols;
-      w[3] = v.complex ? 1 : 0;
+      numeric_header(w, v.rows, v.cols, v.complex);
       if (!v.re.empty()) std::memcpy(w + 4, v.re.data(), v.re.size() * sizeof(double));
       if (v.complex && !v.im.empty()) std::memcpy(w + 4 + 2 * v.re.size(), v.im.data(), v.im.size() * sizeof(double));
       break;
@@ -208,10 +213,23 @@ Value read(const std::int32_t* w, std::size_t max_words32, std::size_t& used_wor
 
 }  // namespace
 
+std::size_t numeric_record_size(int rows, int cols, bool complex) {
+  return 16 + (complex ? 16 : 8) * static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+}
+
+std::size_t record_size(const NumericInput& v) { return numeric_record_size(v.rows, v.cols, v.complex); }
+
+void encode_into(const NumericInput& v, std::int64_t* words) {
+  numeric_header(reinterpret_cast<std::int32_t*>(words), v.rows, v.cols, v.complex);
+  const std::size_t n = static_cast<std::size_t>(v.rows) * static_cast<std::size_t>(v.cols);
+  double* re = reinterpret_cast<double*>(words + 2);
+  if (v.fill) v.fill(re, v.complex ? re + n : nullptr);
+}
+
 std::size_t record_size(const Value& v) {
   switch (v.kind) {
     case Value::Kind::Numeric:
-      return 16 + (v.complex ? 16 : 8) * v.size();
+      return numeric_record_size(v.rows, v.cols, v.complex);
     case Value::Kind::String: {
       const std::size_t words = 4 + (v.strings.size() + 1) + characters(v);
       return (words + 1) / 2 * 8;

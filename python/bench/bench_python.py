@@ -7,6 +7,7 @@ bbch on 5 points for the cost of a call itself. Prints the medians and the ratio
 (with the build's python folder on PYTHONPATH: the CMake target vortane_python_bench runs it).
 """
 import argparse
+import os
 import statistics
 import subprocess
 import time
@@ -49,7 +50,11 @@ def python_median(command, inputs, nout, calls, repeats):
 
 
 def host_median(program, name, repeats):
-    out = subprocess.run([program, name, str(repeats)], check=True, capture_output=True, text=True).stdout.split()
+    # The allocator settings that the module makes in its own process, so that both sides keep
+    # their freed memory alike.
+    env = dict(os.environ, MALLOC_TRIM_THRESHOLD_=str(256 << 20), MALLOC_MMAP_THRESHOLD_=str(64 << 20))
+    out = subprocess.run([program, name, str(repeats)], check=True, capture_output=True, text=True,
+                         env=env).stdout.split()
     return float(out[1])
 
 

@@ -143,37 +143,41 @@ Host& host_locked(Engine& e, std::unique_lock<std::mutex>& held) {
   throw py::type_error("argument " + std::to_string(index) + ": " + what);
 }
 
-// Copies a numpy array of at most 2 dimensions into column-major order: a[i, j] is row i,
-// column j; a 1-D array is a row.
+// A numpy array of at most 2 dimensions as the host sees it: a[i, j] is row i, column j; a 1-D
+// array is a row. Plain data only, so that it is read with the GIL released (the array itself is
+// kept alive by the call's arguments).
+struct ArrayView {
+  const char* base = nullptr;
+  py::ssize_t s0 = 0, s1 = 0;  // byte strides of rows and columns
+  int rows = 0, cols = 0;
+  char kind = 'f';
+  int size = 8;
+};
+
+// Copies the view into column-major order at re (and im), converting each element to double.
 template <class T>
-void gather(const py::array& a, int rows, int cols, std::vector<double>& re, std::vector<double>* im) {
-  const auto* base = static_cast<const char*>(a.data());
-  const py::ssize_t s0 = a.ndim() == 2 ? a.strides(0) : 0;
-  const py::ssize_t s1 = a.ndim() == 2 ? a.strides(1) : (a.ndim() == 1 ? a.strides(0) : 0);
-  const std::size_t n = static_cast<std::size_t>(rows) * cols;
+void gather(const ArrayView& a, double* re, double* im) {
+  const std::size_t rows = static_cast<std::size_t>(a.rows), n = rows * static_cast<std::size_t>(a.cols);
   if constexpr (std::is_same_v<T, double>) {
-    // Already in column-major order: one copy, no zero fill first.
-    if (rows == 1 ? s1 == 8 : (s0 == 8 && (cols == 1 || s1 == 8 * rows))) {
-      const auto* p = reinterpret_cast<const double*>(base);
-      re.assign(p, p + n);
+    // Already in column-major order: one copy.
+    if (a.rows == 1 ? a.s1 == 8 : (a.s0 == 8 && (a.cols == 1 || a.s1 == 8 * a.rows))) {
+      if (n) std::memcpy(re, a.base, n * sizeof(double));
       return;
     }
   }
   // Tiles of 64 x 64, so that a row-major array is read and written a cache line at a time.
-  re.resize(n);
-  if (im) im->resize(n);
   constexpr int kTile = 64;
-  for (int j0 = 0; j0 < cols; j0 += kTile)
-    for (int i0 = 0; i0 < rows; i0 += kTile) {
-      const int j1 = std::min(cols, j0 + kTile), i1 = std::min(rows, i0 + kTile);
+  for (int j0 = 0; j0 < a.cols; j0 += kTile)
+    for (int i0 = 0; i0 < a.rows; i0 += kTile) {
+      const int j1 = std::min(a.cols, j0 + kTile), i1 = std::min(a.rows, i0 + kTile);
       for (int j = j0; j < j1; ++j)
         for (int i = i0; i < i1; ++i) {
           T x;
-          std::memcpy(&x, base + i * s0 + j * s1, sizeof(T));
-          const std::size_t k = static_cast<std::size_t>(i) + static_cast<std::size_t>(rows) * j;
+          std::memcpy(&x, a.base + i * a.s0 + j * a.s1, sizeof(T));
+          const std::size_t k = static_cast<std::size_t>(i) + rows * static_cast<std::size_t>(j);
           if constexpr (std::is_same_v<T, std::complex<double>> || std::is_same_v<T, std::complex<float>>) {
             re[k] = static_cast<double>(x.real());
-            (*im)[k] = static_cast<double>(x.imag());
+            im[k] = static_cast<double>(x.imag());
           } else {
             re[k] = static_cast<double>(x);
           }
@@ -181,64 +185,89 @@ void gather(const py::array& a, int rows, int cols, std::vector<double>& re, std
     }
 }
 
-Value from_array(const py::array& a, int index) {
-  if (a.ndim() > 2) type_error(index, "an array of " + std::to_string(a.ndim()) + " dimensions (at most 2)");
-  const py::ssize_t r = a.ndim() == 2 ? a.shape(0) : 1;
-  const py::ssize_t c = a.ndim() == 2 ? a.shape(1) : (a.ndim() == 1 ? a.shape(0) : 1);
-  if (r > INT32_MAX || c > INT32_MAX || r * c > (py::ssize_t{1} << 40))
-    throw std::bad_alloc();
-  const int rows = static_cast<int>(r), cols = static_cast<int>(c);
-  Value v;
-  v.kind = Value::Kind::Numeric;
-  v.rows = rows;
-  v.cols = cols;
-  const char kind = a.dtype().kind();
-  const auto size = a.dtype().itemsize();
-  if (kind == 'c') {
-    v.complex = true;
-    if (size == 16) gather<std::complex<double>>(a, rows, cols, v.re, &v.im);
-    else if (size == 8) gather<std::complex<float>>(a, rows, cols, v.re, &v.im);
-    else type_error(index, "complex numbers of " + std::to_string(size) + " bytes");
-    return v;
-  }
+using Gather = void (*)(const ArrayView&, double*, double*);
+
+// The copy for an element type, or null for a type the host cannot hold.
+Gather gather_for(char kind, int size) {
   switch (kind) {
+    case 'c':
+      return size == 16 ? &gather<std::complex<double>> : size == 8 ? &gather<std::complex<float>> : nullptr;
     case 'f':
-      if (size == 8) gather<double>(a, rows, cols, v.re, nullptr);
-      else if (size == 4) gather<float>(a, rows, cols, v.re, nullptr);
-      else if (size == sizeof(long double)) gather<long double>(a, rows, cols, v.re, nullptr);
-      else type_error(index, "floats of " + std::to_string(size) + " bytes");
-      return v;
+      return size == 8 ? &gather<double> : size == 4 ? &gather<float>
+             : size == static_cast<int>(sizeof(long double)) ? &gather<long double> : nullptr;
     case 'i':
-      if (size == 8) gather<std::int64_t>(a, rows, cols, v.re, nullptr);
-      else if (size == 4) gather<std::int32_t>(a, rows, cols, v.re, nullptr);
-      else if (size == 2) gather<std::int16_t>(a, rows, cols, v.re, nullptr);
-      else gather<std::int8_t>(a, rows, cols, v.re, nullptr);
-      return v;
+      return size == 8 ? &gather<std::int64_t> : size == 4 ? &gather<std::int32_t>
+             : size == 2 ? &gather<std::int16_t> : &gather<std::int8_t>;
     case 'u':
     case 'b':
-      if (size == 8) gather<std::uint64_t>(a, rows, cols, v.re, nullptr);
-      else if (size == 4) gather<std::uint32_t>(a, rows, cols, v.re, nullptr);
-      else if (size == 2) gather<std::uint16_t>(a, rows, cols, v.re, nullptr);
-      else gather<std::uint8_t>(a, rows, cols, v.re, nullptr);
-      return v;
+      return size == 8 ? &gather<std::uint64_t> : size == 4 ? &gather<std::uint32_t>
+             : size == 2 ? &gather<std::uint16_t> : &gather<std::uint8_t>;
     default:
-      type_error(index, "an array of dtype " + py::str(a.dtype()).cast<std::string>() + " (numbers only)");
+      return nullptr;
   }
 }
 
-Value to_value(py::handle obj, int index) {
-  if (py::isinstance<py::str>(obj)) return Value::string(obj.cast<std::string>());
+// A numpy array as a numeric input that is written straight onto the stack.
+sarnel::NumericInput from_array(const py::array& a, int index) {
+  if (a.ndim() > 2) type_error(index, "an array of " + std::to_string(a.ndim()) + " dimensions (at most 2)");
+  const py::ssize_t r = a.ndim() == 2 ? a.shape(0) : 1;
+  const py::ssize_t c = a.ndim() == 2 ? a.shape(1) : (a.ndim() == 1 ? a.shape(0) : 1);
+  if (r > INT32_MAX || c > INT32_MAX || r * c > (py::ssize_t{1} << 40)) throw std::bad_alloc();
+  ArrayView v;
+  v.base = static_cast<const char*>(a.data());
+  v.s0 = a.ndim() == 2 ? a.strides(0) : 0;
+  v.s1 = a.ndim() == 2 ? a.strides(1) : (a.ndim() == 1 ? a.strides(0) : 0);
+  v.rows = static_cast<int>(r);
+  v.cols = static_cast<int>(c);
+  v.kind = a.dtype().kind();
+  v.size = static_cast<int>(a.dtype().itemsize());
+  const Gather copy = gather_for(v.kind, v.size);
+  if (!copy) type_error(index, "an array of dtype " + py::str(a.dtype()).cast<std::string>() + " (numbers only)");
+  sarnel::NumericInput in;
+  in.rows = v.rows;
+  in.cols = v.cols;
+  in.complex = v.kind == 'c';
+  in.fill = [v, copy](double* re, double* im) { copy(v, re, im); };
+  return in;
+}
+
+// The inputs of one call: host values for numbers and strings, numeric inputs for arrays (each
+// copied once, onto the stack), and the arrays they read.
+struct Inputs {
+  std::vector<Value> values;
+  std::vector<sarnel::NumericInput> arrays;
+  std::vector<py::array> keep;
+  std::vector<sarnel::Input> refs;
+
+  explicit Inputs(std::size_t n) {
+    values.reserve(n);
+    arrays.reserve(n);
+  }
+  void add(Value v) {
+    values.push_back(std::move(v));
+    refs.emplace_back(&values.back());
+  }
+  void add(py::array a, int index) {
+    arrays.push_back(from_array(a, index));
+    keep.push_back(std::move(a));
+    refs.emplace_back(&arrays.back());
+  }
+};
+
+void add_input(Inputs& in, py::handle obj, int index) {
+  if (py::isinstance<py::array>(obj)) return in.add(py::reinterpret_borrow<py::array>(obj), index);
+  if (py::isinstance<py::str>(obj)) return in.add(Value::string(obj.cast<std::string>()));
   if (PyBool_Check(obj.ptr()) || PyLong_Check(obj.ptr()) || PyFloat_Check(obj.ptr())) {
     const double x = PyFloat_AsDouble(obj.ptr());
     if (x == -1.0 && PyErr_Occurred()) throw py::error_already_set();
-    return Value::scalar(x);
+    return in.add(Value::scalar(x));
   }
   if (PyComplex_Check(obj.ptr()))
-    return Value::complex_matrix(1, 1, {PyComplex_RealAsDouble(obj.ptr())}, {PyComplex_ImagAsDouble(obj.ptr())});
+    return in.add(Value::complex_matrix(1, 1, {PyComplex_RealAsDouble(obj.ptr())}, {PyComplex_ImagAsDouble(obj.ptr())}));
   if (obj.is_none()) type_error(index, "None is not a value");
   if (py::hasattr(obj, "__fspath__")) {
     py::object path = py::module_::import("os").attr("fsdecode")(obj);
-    return Value::string(path.cast<std::string>());
+    return in.add(Value::string(path.cast<std::string>()));
   }
   if (py::isinstance<py::bytes>(obj)) type_error(index, "bytes (give a str)");
   py::array a;
@@ -247,7 +276,7 @@ Value to_value(py::handle obj, int index) {
   } catch (py::error_already_set&) {
     type_error(index, "cannot make an array of a " + py::str(obj.get_type().attr("__name__")).cast<std::string>());
   }
-  return from_array(a, index);
+  in.add(std::move(a), index);
 }
 
 // A vector of doubles handed to numpy without a copy: the array owns it.
@@ -317,11 +346,8 @@ py::tuple call(int number, const py::tuple& args, int nout) {
   const char* name = Host::command_name(number);
   if (!name) throw py::value_error("vortane: no command number " + std::to_string(number));
   if (nout < 0) throw py::value_error(std::string(name) + ": nout must be at least 0");
-  std::vector<Value> inputs;
-  inputs.reserve(args.size());
-  for (std::size_t k = 0; k < args.size(); ++k) inputs.push_back(to_value(args[k], static_cast<int>(k) + 1));
-  std::vector<const Value*> refs;
-  for (const auto& v : inputs) refs.push_back(&v);
+  Inputs inputs(args.size());
+  for (std::size_t k = 0; k < args.size(); ++k) add_input(inputs, args[k], static_cast<int>(k) + 1);
 
   Engine& e = engine();
   sarnel::Result r;
@@ -337,7 +363,7 @@ py::tuple call(int number, const py::tuple& args, int nout) {
       Host& h = host_locked(e, held);
       e.lines.clear();
       e.next_check = {};
-      r = h.call_refs(number, refs, nout);
+      r = h.call_inputs(number, inputs.refs, nout);
       if (!r.ok() && says(r.errors, "Sorry, No more Stack free")) {
         full = true;
         if (e.rt.stack_needed) needed = e.rt.stack_needed();

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #define SARNEL_API __attribute__((visibility("default")))
@@ -54,6 +56,19 @@ struct SARNEL_API Value {
   bool operator==(const Value&) const = default;
 };
 
+// A numeric input that its caller writes straight onto the stack, with no Value in between: rows x
+// cols, real or complex; `fill` writes the column-major real parts (and the imaginary parts, when
+// complex; im is null otherwise) into the places the host gives it.
+struct SARNEL_API NumericInput {
+  int rows = 0;
+  int cols = 0;
+  bool complex = false;
+  std::function<void(double* re, double* im)> fill;
+};
+
+// An input of Host::call_inputs: a host value, or a numeric input written in place.
+using Input = std::variant<const Value*, const NumericInput*>;
+
 // Host character codes differ from bytes (as a real host's may): this is the host's mapping.
 SARNEL_API std::int32_t char_to_code(unsigned char c);
 SARNEL_API unsigned char code_to_char(std::int32_t code);
@@ -64,6 +79,9 @@ SARNEL_API std::vector<std::int64_t> encode(const Value& v);  // the record as 8
 SARNEL_API Value decode(const std::int64_t* words, std::size_t max_words);
 // Writes the record of v straight into record_size(v) / 8 words at `words` (no intermediate copy).
 SARNEL_API void encode_into(const Value& v, std::int64_t* words);
+// The same for a numeric input: its header, then what its fill writes.
+SARNEL_API std::size_t record_size(const NumericInput& v);
+SARNEL_API void encode_into(const NumericInput& v, std::int64_t* words);
 
 // What the host's operations received since the last take (console text, raised errors,
 // misuses of the conversion operation).
@@ -128,6 +146,9 @@ class SARNEL_API Host {
   // As call(number, ...), for inputs that the caller keeps elsewhere: each input is copied once,
   // straight onto the stack, and each output once, off it.
   Result call_refs(int number, const std::vector<const Value*>& inputs, int nout);
+  // As call_refs, where numeric inputs may be written onto the stack by the caller (the one copy
+  // of an array kept in another form, such as a Python program's).
+  Result call_inputs(int number, const std::vector<Input>& inputs, int nout);
 
   // Number of a command name, or 0.
   static int command_number(std::string_view name);
