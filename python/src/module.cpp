@@ -325,10 +325,14 @@ bool says(const std::vector<std::string>& errors, const char* text) {
   return false;
 }
 
+// The messages one a line (each without its own line end).
 std::string joined(const std::vector<std::string>& a, const std::vector<std::string>& b = {}) {
   std::string out;
   for (const auto* list : {&a, &b})
-    for (const auto& m : *list) out += (out.empty() ? "" : "\n") + m;
+    for (std::string m : *list) {
+      while (!m.empty() && m.back() == '\n') m.pop_back();
+      out += (out.empty() ? "" : "\n") + m;
+    }
   return out;
 }
 
@@ -364,9 +368,10 @@ py::tuple call(int number, const py::tuple& args, int nout) {
       e.lines.clear();
       e.next_check = {};
       r = h.call_inputs(number, inputs.refs, nout);
-      if (!r.ok() && says(r.errors, "Sorry, No more Stack free")) {
-        full = true;
+      // Refused for want of stack: the library says how much its outputs needed.
+      if (!r.ok()) {
         if (e.rt.stack_needed) needed = e.rt.stack_needed();
+        full = needed > 0 || says(r.errors, "Sorry, No more Stack free");
       }
     } catch (const std::exception& ex) {
       host_failure = ex.what();
@@ -384,10 +389,16 @@ py::tuple call(int number, const py::tuple& args, int nout) {
     throw py::error_already_set();
   }
   if (full) {
-    std::string message = host_failure.empty() ? joined(r.errors) : std::string(name) + ": " + host_failure;
+    std::string message = joined(r.errors);
+    if (!host_failure.empty()) {
+      std::size_t bytes = 0;
+      for (const auto& in : inputs.refs) bytes += std::visit([](const auto* v) { return sarnel::record_size(*v); }, in);
+      message = std::string(name) + ": the inputs (" + std::to_string(bytes) + " bytes) do not fit the host's stack of " +
+                std::to_string(e.stack_words * 8) + " bytes";
+    }
     if (needed > 0)
       message += "\n" + std::string(name) + ": needs " + std::to_string(static_cast<long long>(needed)) +
-                 " bytes of stack; the host holds " + std::to_string(e.stack_words * 8);
+                 " bytes of stack; the host holds " + std::to_string(e.stack_words * 8) + " in all";
     raise(PyExc_MemoryError, joined({message}, lines));
   }
   if (!host_failure.empty()) raise(g_error, std::string(name) + ": " + host_failure);

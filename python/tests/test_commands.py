@@ -124,7 +124,9 @@ def test_failures_raise_the_commands_message(call, message):
     (lambda: vortane.bbch(b"x", np.ones(2)), TypeError),
     (lambda: vortane.bbch(np.ones(3), np.ones(3), nout="2"), TypeError),
     (lambda: vortane.bbch(np.ones(3), np.ones(3), nout=-1), ValueError),
-    (lambda: vortane.IWT(np.broadcast_to(0.0, (2**31 - 1, 2**20))), MemoryError),
+    (lambda: vortane.IWT(np.broadcast_to(0.0, (2**31 - 1, 2**20))), MemoryError),  # beyond any host
+    (lambda: vortane.IWT(np.broadcast_to(0.0, (1, 2**27))), MemoryError),  # beyond this host's stack
+    (lambda: vortane.binom(0.3, "meas", 28), MemoryError),  # outputs beyond it
 ])
 def test_bad_arguments(call, error):
     with pytest.raises(error):
