@@ -51,6 +51,7 @@ struct Engine {
   std::unique_ptr<Host> host;
   std::size_t stack_words = 0;
   Runtime rt;
+  std::mutex lines_lock;             // engines may write from their worker threads
   std::vector<std::string> lines;    // engine diagnostics of the call in progress
   py::object interrupt;              // the exception a signal handler raised during the call
   std::chrono::steady_clock::time_point next_check{};
@@ -67,10 +68,11 @@ void find(Host& h, F& slot, const char* name) {
 }
 
 void sink(void* ctx, int stream, const char* text) {
-  auto& lines = static_cast<Engine*>(ctx)->lines;
+  auto& e = *static_cast<Engine*>(ctx);
   std::string t = text;
   while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
-  lines.push_back(std::move(t));
+  std::lock_guard<std::mutex> guard(e.lines_lock);
+  e.lines.push_back(std::move(t));
 }
 
 // Runs the Python signal handlers now and then (Ctrl-C raises KeyboardInterrupt there); a

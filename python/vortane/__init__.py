@@ -111,43 +111,40 @@ def _field(name, k, taken):
     return n
 
 
-class _Command:
+def _command(number, name, entry):
     """A library command as a function (see the module's docstring for the conventions)."""
+    outputs = [o.get("name", "") for o in entry.get("outputs", [])]
+    fewest = int(entry.get("min_outputs", 1))
+    tuples = {}
 
-    def __init__(self, number, name, entry):
-        self._number = number
-        self.__name__ = self.__qualname__ = name
-        self.__module__ = __name__
-        self._outputs = [o.get("name", "") for o in entry.get("outputs", [])]
-        self._fewest = int(entry.get("min_outputs", 1))
-        self.__doc__ = entry.get("help") or entry.get("summary") or name
-        self._tuples = {}
-
-    def __repr__(self):
-        return "<vortane command %s (%d)>" % (self.__name__, self._number)
-
-    def _tuple(self, n):
-        t = self._tuples.get(n)
+    def named(n):
+        t = tuples.get(n)
         if t is None:
             taken = set()
-            names = self._outputs + [""] * (n - len(self._outputs))
-            t = collections.namedtuple(self.__name__ + "_outputs", [_field(names[k], k, taken) for k in range(n)])
-            self._tuples[n] = t
+            names = outputs + [""] * (n - len(outputs))
+            t = tuples[n] = collections.namedtuple(name + "_outputs", [_field(names[k], k, taken) for k in range(n)])
         return t
 
-    def __call__(self, *args, nout=None):
+    def command(*args, nout=None):
         if nout is None:
-            nout = self._fewest
+            nout = fewest
         elif isinstance(nout, bool) or not isinstance(nout, int):
-            raise TypeError("%s: nout must be an int, not %s" % (self.__name__, type(nout).__name__))
-        outputs, lines = _vortane.call(self._number, args, nout)
+            raise TypeError("%s: nout must be an int, not %s" % (name, type(nout).__name__))
+        results, lines = _vortane.call(number, args, nout)
         for line in lines:
-            warnings.warn("%s: %s" % (self.__name__, line), EngineWarning, stacklevel=2)
+            warnings.warn("%s: %s" % (name, line), EngineWarning, stacklevel=2)
         if nout == 0:
             return None
         if nout == 1:
-            return outputs[0]
-        return self._tuple(nout)._make(outputs)
+            return results[0]
+        return named(nout)._make(results)
+
+    command.__name__ = command.__qualname__ = name
+    command.__doc__ = entry.get("help") or entry.get("summary") or name
+    command.number = number
+    command.outputs = tuple(outputs)
+    command.min_outputs = fewest
+    return command
 
 
 def _make_commands():
@@ -158,7 +155,7 @@ def _make_commands():
         entry = reference.get(name) if reference else None
         if entry is None:
             entry = _from_help(name, _vortane.command_help(name))
-        made[name] = _Command(number, name, entry)
+        made[name] = _command(number, name, entry)
     return made
 
 
