@@ -131,9 +131,9 @@ Host& the_host(Engine& e) {
   return *e.host;
 }
 
-// The host, made with the GIL released (loading the library takes a while).
-Host& host_locked(Engine& e, std::unique_lock<std::mutex>& held) {
-  (void)held;
+// The host, for a caller that holds the lock (and has released the GIL: loading the library
+// takes a while).
+Host& host_locked(Engine& e) {
   try {
     return the_host(e);
   } catch (const std::exception& ex) {
@@ -364,9 +364,9 @@ py::tuple call(int number, const py::tuple& args, int nout) {
   py::object interrupt;
   {
     py::gil_scoped_release nogil;
-    std::unique_lock<std::mutex> held(e.lock);
+    std::lock_guard<std::mutex> held(e.lock);
     try {
-      Host& h = host_locked(e, held);
+      Host& h = host_locked(e);
       e.lines.clear();
       e.next_check = {};
       r = h.call_inputs(number, inputs.refs, nout);
@@ -439,8 +439,8 @@ void write_gif(const std::string& path, const py::array& pixels_in, const py::ar
   std::vector<std::string> messages;
   {
     py::gil_scoped_release nogil;
-    std::unique_lock<std::mutex> held(e.lock);
-    Host& h = host_locked(e, held);
+    std::lock_guard<std::mutex> held(e.lock);
+    Host& h = host_locked(e);
     using Create = void* (*)(const char*, unsigned char*, int, int, int, int, int, int, const char*, unsigned char*,
                              unsigned char*, unsigned char*);
     auto create = reinterpret_cast<Create>(h.symbol("creategif"));
@@ -468,8 +468,8 @@ template <class F>
 auto with_runtime(F&& f) {
   Engine& e = engine();
   py::gil_scoped_release nogil;
-  std::unique_lock<std::mutex> held(e.lock);
-  host_locked(e, held);
+  std::lock_guard<std::mutex> held(e.lock);
+  host_locked(e);
   return f(e.rt);
 }
 
@@ -493,6 +493,7 @@ PYBIND11_MODULE(_vortane, m) {
                                       "A command's failure: the message is the command's own, then the engine's lines.",
                                       PyExc_ValueError, nullptr);
   m.attr("Error") = py::handle(g_error);
+  m.attr("version") = VORTANE_VERSION;
   m.def("call", &call, py::arg("number"), py::arg("args"), py::arg("nout"));
   m.def("write_gif", &write_gif, py::arg("path"), py::arg("pixels"), py::arg("cmap"), py::arg("comment") = "");
   m.def("command_name", [](int number) -> py::object {

@@ -36,7 +36,7 @@ import warnings
 
 from . import _vortane
 
-__version__ = "0.1.0"
+__version__ = _vortane.version
 
 Error = _vortane.Error
 
