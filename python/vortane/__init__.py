@@ -22,7 +22,8 @@ cannot hold raises ``MemoryError``. Lines the engine writes on success are issue
 
 Threads: calls from several threads run one at a time (one lock); the GIL is released while a
 command runs. Run several processes to compute in parallel (:mod:`vortane.batch`). Ctrl-C stops a
-long command (it fails as "<name>: interrupted" and KeyboardInterrupt is raised).
+long command at its next progress report (it fails as "<name>: interrupted" and KeyboardInterrupt
+is raised).
 
 Random commands draw from the library's one generator: ``vortane.seed(s)`` reproduces their draws.
 """
