@@ -156,8 +156,13 @@ def test_engine_lines_go_with_the_failure():
     if not vortane._vortane.has("diagnostic_sink"):
         pytest.skip("this library writes its engine lines to the error stream")
     with pytest.raises(vortane.Error) as caught:
-        vortane.monolr(np.ones(3), np.ones(3), "wls", np.array([1.0, np.nan, 0]))
-    assert "monolr" in str(caught.value)
+        vortane.monolr(1.0, 1.0)  # one point: the regression engine refuses it and says so
+    lines = str(caught.value).splitlines()
+    assert lines[0] == "monolr: Call of the C function MFAM_lr failed"
+    assert "MFAM_lslr arguments error" in lines[1:]
+    script = "import vortane\ntry: vortane.monolr(1.0, 1.0)\nexcept vortane.Error: pass\n"
+    r = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
+    assert r.returncode == 0 and r.stderr == "" and r.stdout == ""
 
 
 def test_threads_are_serialised():
