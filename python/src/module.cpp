@@ -384,9 +384,9 @@ py::tuple call(int number, const py::tuple& args, int nout) {
     interrupt = std::move(e.interrupt);
     e.interrupt = py::object();
   }
-  // The host's own console text of a failure ("ERROR IN INTERFACE ROUTINE") says no more than
-  // the exception does.
-  if (interrupt && !r.ok()) {
+  // A signal handler that raised during the call (Ctrl-C: KeyboardInterrupt) raises now, whether
+  // the command stopped or had already finished.
+  if (interrupt) {
     PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(interrupt.ptr())), interrupt.ptr());
     throw py::error_already_set();
   }
@@ -405,8 +405,9 @@ py::tuple call(int number, const py::tuple& args, int nout) {
   }
   if (!host_failure.empty()) raise(g_error, std::string(name) + ": " + host_failure);
   if (!r.ok()) {
-    // The host's findings ("sarnel: binom gave 1 of the 2 outputs asked for") are said as the
-    // module's own.
+    // The host's console text of a failure ("ERROR IN INTERFACE ROUTINE") says no more than the
+    // exception does. The host's findings ("sarnel: binom gave 1 of the 2 outputs asked for")
+    // are said as the module's own.
     for (auto& m : r.errors)
       if (m.rfind("sarnel: ", 0) == 0) m = "vortane: " + m.substr(8);
     raise(g_error, joined(r.errors, lines));

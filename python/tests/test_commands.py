@@ -179,3 +179,17 @@ def test_threads_are_serialised():
     for t in threads:
         t.join()
     assert len(results) == 80 and all(results)
+
+
+def test_ctrl_c_raises_keyboard_interrupt_and_the_module_goes_on():
+    script = ("import os, signal, threading, numpy as np, vortane\n"
+              "image = np.add.outer(np.arange(2048.0), np.arange(2048.0)) % 97 + 1\n"
+              "threading.Timer(0.1, os.kill, (os.getpid(), signal.SIGINT)).start()\n"
+              "try:\n"
+              "    vortane.holder2d(image, 'sum', 3)\n"
+              "    print('finished')\n"
+              "except KeyboardInterrupt:\n"
+              "    print('interrupted')\n"
+              "print(vortane.binom(0.5, 'meas', 1)[0])\n")
+    r = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
+    assert r.returncode == 0 and r.stdout.split() == ["interrupted", "0.5"], r.stdout + r.stderr
