@@ -5,6 +5,11 @@ import numpy as np
 import pytest
 
 
+def pytest_configure(config):
+    # Debian's dask starts its event loop in a way its tornado calls deprecated.
+    config.addinivalue_line("filterwarnings", "ignore:make_current is deprecated:DeprecationWarning")
+
+
 @pytest.fixture
 def sarnel(tmp_path):
     """Runs statements in the sarnel program and reads back the variables named, saved with full
