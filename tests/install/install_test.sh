@@ -50,4 +50,10 @@ out="$(LD_LIBRARY_PATH="$prefix/lib" "$work/host-caller/host_caller")"
 # The installed program finds the installed library by itself.
 out="$("$prefix/bin/sarnel" -e 'x = 0:4; [a, b] = monolr(x, 2 * x + 1); disp(a)')"
 [ "$out" = "2" ] || fail "installed sarnel printed '$out'"
+# The Python package, when the build made it, imports from the prefix and runs a command.
+module="$(find "$prefix" -name '_vortane*.so' -print -quit)"
+if [ -n "$module" ]; then
+  out="$(cd "$work" && PYTHONPATH="$(dirname "$(dirname "$module")")" /usr/bin/python3 -c 'import vortane; print(vortane.binom(0.5, "meas", 1)[0])')"
+  [ "$out" = "0.5" ] || fail "the installed Python module printed '$out'"
+fi
 echo "install test: passed"
