@@ -193,3 +193,30 @@ def test_ctrl_c_raises_keyboard_interrupt_and_the_module_goes_on():
               "print(vortane.binom(0.5, 'meas', 1)[0])\n")
     r = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
     assert r.returncode == 0 and r.stdout.split() == ["interrupted", "0.5"], r.stdout + r.stderr
+
+
+def test_the_gil_is_released_while_a_command_runs():
+    import time
+
+    image = np.add.outer(np.arange(1024.0), np.arange(1024.0)) % 97 + 1
+    done = threading.Event()
+    ticks = []
+
+    def other():
+        while not done.is_set():
+            ticks.append(1)
+
+    t = threading.Thread(target=other)
+    t.start()
+    try:
+        t0, n0 = time.perf_counter(), len(ticks)
+        time.sleep(0.05)  # the other thread alone: its rate
+        rate = (len(ticks) - n0) / (time.perf_counter() - t0)
+        t0, n0 = time.perf_counter(), len(ticks)
+        vortane.holder2d(image, "sum", 2)
+        spent, during = time.perf_counter() - t0, len(ticks) - n0
+    finally:
+        done.set()
+        t.join()
+    # Held, the GIL would let the other thread run one switch interval (5 ms) of the call at most.
+    assert spent > 0.03 and during > 0.3 * rate * spent
