@@ -98,6 +98,8 @@ def test_output_forms():
     assert wt.dtype == np.complex128 and wt.shape == (8, 128) and scales.shape == (8,)
     assert isinstance(vortane.Koutrouvelis(np.random.default_rng(3).standard_cauchy(500)), float)
     assert vortane.beep() is None
+    one = vortane.holder2d(np.ones((1, 1)))  # its help calls h a matrix: it stays one, 1 x 1
+    assert isinstance(one, np.ndarray) and one.shape == (1, 1)
     r = vortane.bbch(np.arange(5.0), np.array([0, 1, 0.5, 1.5, 0]))
     assert r._fields == ("hx", "hu") and r.hx.ndim == 1
 

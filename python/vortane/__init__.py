@@ -13,7 +13,8 @@ Values in and out:
   comes back as itself, several as a named tuple whose fields are the outputs' names
   (``r.alpha``, ``r.f``). No output gives ``None``.
 * A vector comes back as a 1-D float64 array, a matrix as a 2-D array (same convention, in
-  Fortran order), a 1x1 value as a Python float (complex values as complex), a string as ``str``.
+  Fortran order), a 1x1 value as a Python float (complex values as complex) unless the command's
+  help calls that output a matrix (then a 1 x 1 array), a string as ``str``.
 
 Errors: a command's failure raises :class:`vortane.Error` (a ``ValueError``) whose text is the
 command's own message, followed by the lines the engine wrote on the way. A call the host's stack
@@ -34,6 +35,8 @@ import keyword
 import os
 import re
 import warnings
+
+import numpy as _numpy
 
 from . import _vortane
 
@@ -102,6 +105,31 @@ def _from_help(name, text):
     return {"name": name, "help": text, "outputs": [{"name": n} for n in names], "min_outputs": fewest}
 
 
+_MATRIX = re.compile(r"\w+ [×x] \w+|matrix|same size as", re.IGNORECASE)
+
+
+def _matrix_outputs(text, names):
+    """The positions of the outputs whose help calls them a matrix ("J × Na", "same size as the
+    image"): those stay 2-D even when they hold one value."""
+    header = re.search(r"^outputs\b.*$", text, re.MULTILINE | re.IGNORECASE)
+    if header is None:
+        return frozenset()
+    section = text[header.end():].split("\ncall:", 1)[0].splitlines()[1:]
+    said, current = {}, None
+    for line in section:
+        if not line.startswith(" "):
+            break  # the next section
+        m = re.match(r"^  (\w+)\s+(.*)$", line)
+        if m and m.group(1) in names:
+            current = m.group(1)
+            said[current] = m.group(2)
+        elif current and line.startswith("    "):
+            said[current] += " " + line.strip()
+        else:
+            current = None
+    return frozenset(k for k, n in enumerate(names) if n in said and _MATRIX.search(said[n]))
+
+
 def _field(name, k, taken):
     n = re.sub(r"\W", "_", name) or "out%d" % (k + 1)
     if n[0].isdigit() or keyword.iskeyword(n) or n.startswith("_"):
@@ -116,6 +144,7 @@ def _command(number, name, entry):
     """A library command as a function (see the module's docstring for the conventions)."""
     outputs = [o.get("name", "") for o in entry.get("outputs", [])]
     fewest = int(entry.get("min_outputs", 1))
+    matrices = _matrix_outputs(entry.get("help", ""), outputs)
     tuples = {}
 
     def named(n):
@@ -132,6 +161,9 @@ def _command(number, name, entry):
         elif isinstance(nout, bool) or not isinstance(nout, int):
             raise TypeError("%s: nout must be an int, not %s" % (name, type(nout).__name__))
         results, lines = _vortane.call(number, args, nout)
+        for k in matrices:
+            if k < len(results) and isinstance(results[k], (float, complex)):
+                results[k] = _numpy.full((1, 1), results[k])
         for line in lines:
             warnings.warn("%s: %s" % (name, line), EngineWarning, stacklevel=2)
         if nout == 0:
