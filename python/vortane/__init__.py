@@ -62,49 +62,6 @@ def _load_reference():
         return None
 
 
-# Fallback, for a build without the reference: the outputs' names and the fewest outputs are read
-# from the host program's help text. Its outputs section lists one output a line ("  name   text"),
-# the optional ones marked "[3rd]", sometimes after a count ("exactly 2:", "2 to 6:", "up to 3:").
-_OUTPUT_LINE = re.compile(r"^  ([A-Za-z_][A-Za-z0-9_]*)(?:\s{2,}|\s+\[|$)")
-_COUNT_LINE = re.compile(r"^  (?:exactly (\d+)|(\d+) (?:to|or) \d+|up to (\d+)|none)\b.*:?$")
-
-
-# Where the help text says the outputs in words (by mode), the fewest outputs and their names.
-_FALLBACK_OUTPUTS = {
-    "linearlt": (2, ["s", "u_star", "hx", "hu"]),
-    "binom": (1, []), "sbinom": (1, []), "multim1d": (1, []), "multim2d": (1, []),
-    "smultim1d": (1, []), "smultim2d": (1, ["mu", "x", "y"]),
-    "mcfg1d": (2, ["a", "fg", "pc", "eps", "eta", "alpha"]),
-    "Koutrouvelis": (1, ["alpha", "beta", "location", "scale"]),
-}
-
-
-def _from_help(name, text):
-    if name in _FALLBACK_OUTPUTS:
-        fewest, names = _FALLBACK_OUTPUTS[name]
-        return {"name": name, "help": text, "outputs": [{"name": n} for n in names], "min_outputs": fewest}
-    section = text.split("outputs, in order", 1)[-1].split("\ncall:", 1)[0].splitlines()[1:]
-    names, required, fewest = [], 0, None
-    for line in section:
-        count = _COUNT_LINE.match(line)
-        if count:
-            if line.strip() == "none":
-                fewest = 0
-            elif count.group(1) or count.group(2):
-                fewest = int(count.group(1) or count.group(2))
-            else:
-                fewest = 1
-            continue
-        m = _OUTPUT_LINE.match(line)
-        if m:
-            names.append(m.group(1))
-            if "[" not in line.split(None, 1)[-1][:8]:
-                required += 1
-    if fewest is None:
-        fewest = max(required, 1) if names else 0
-    return {"name": name, "help": text, "outputs": [{"name": n} for n in names], "min_outputs": fewest}
-
-
 _MATRIX = re.compile(r"\w+ [×x] \w+|matrix|same size as", re.IGNORECASE)
 
 
@@ -187,7 +144,8 @@ def _make_commands():
         name = _vortane.command_name(number)
         entry = reference.get(name) if reference else None
         if entry is None:
-            entry = _from_help(name, _vortane.command_help(name))
+            # A package without its reference: the help text alone, and one output by default.
+            entry = {"name": name, "help": _vortane.command_help(name), "min_outputs": 1 if number > 1 else 0}
         made[name] = _command(number, name, entry)
     return made
 
