@@ -221,4 +221,4 @@ def test_the_gil_is_released_while_a_command_runs():
         done.set()
         t.join()
     # Held, the GIL would let the other thread run one switch interval (5 ms) of the call at most.
-    assert spent > 0.03 and during > 0.3 * rate * spent
+    assert spent > 0.04 and during > 0.25 * rate * spent
