@@ -63,7 +63,7 @@ def test_gif_write_read_round_trip(tmp_path):
     assert np.array_equal(table[:16], cmap)
 
 
-def test_stable_draws_are_reproduced_from_a_seed():
+def test_stable_draws_are_reproduced_from_a_seed(sarnel):
     if not vortane._vortane.has("seed"):
         pytest.skip("this library cannot fix its seed")
     vortane.seed(1234)
@@ -73,6 +73,8 @@ def test_stable_draws_are_reproduced_from_a_seed():
     vortane.seed_from_clock()
     assert np.array_equal(a.x, b.x) and np.array_equal(a.path, b.path)
     assert a.path.shape == (10001,) and a.x.shape == (10000,)
+    path, x = sarnel("rand('seed', 1234); [path, x] = sim_stable(1.5, 0.2, 0, 1, 10000);", "path", "x")
+    assert same(a.path, path) and same(a.x, x)
 
 
 # Every form of the same data gives the same result as a C-ordered float64 array.
