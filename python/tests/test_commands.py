@@ -114,8 +114,11 @@ def test_output_forms():
     (lambda: vortane.readgif(pathlib.Path("/nonexistent/a.gif")), "/nonexistent/a.gif"),
     (lambda: vortane.holder2d(np.ones((8, 8)), "nosuchcapacity"), "holder2d"),
     (lambda: vortane.FWT(np.ones(64) + 1j, 3, QMF), "DWT"),
+    (lambda: vortane.write_gif("/nonexistent/a.gif", np.zeros((2, 2)), np.zeros((2, 3))), "create err 2 on /nonexistent/a.gif"),
+    (lambda: vortane.write_gif("unused.gif", np.full((2, 2), 5), np.zeros((2, 3))), "creategif: pixel index 5 beyond the 2 colours"),
 ])
-def test_failures_raise_the_commands_message(call, message):
+def test_failures_raise_the_commands_message(call, message, tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)  # what a failed writer leaves stays there
     with pytest.raises(vortane.Error) as caught:
         call()
     assert isinstance(caught.value, ValueError) and message in str(caught.value)
