@@ -49,7 +49,6 @@ struct Runtime {
 struct Engine {
   std::mutex lock;  // one command at a time
   std::unique_ptr<Host> host;
-  std::size_t stack_words = 0;
   Runtime rt;
   std::mutex lines_lock;             // engines may write from their worker threads
   std::vector<std::string> lines;    // engine diagnostics of the call in progress
@@ -100,22 +99,13 @@ void make_host_global() {
     throw std::runtime_error(std::string("cannot make libsarnel global: ") + dlerror());
 }
 
-// The host, made at the first call with the whole stack the host allows: only the pages a call
-// touches cost memory.
+// The host, made at the first call as the sarnel program makes its own: a stack of 128 MiB that
+// grows on demand up to the host's largest (pages cost memory only once a call touches them).
 Host& the_host(Engine& e) {
   if (e.host) return *e.host;
   make_host_global();
-  std::string failure;
-  for (std::size_t words : {std::size_t{1} << 24, Host::kDefaultStackWords}) {
-    try {
-      e.host = std::make_unique<Host>(words);
-      e.stack_words = words;
-      break;
-    } catch (const std::invalid_argument& ex) {
-      failure = ex.what();
-    }
-  }
-  if (!e.host) throw std::runtime_error(failure);
+  e.host = std::make_unique<Host>(std::size_t{1} << 24);
+  e.host->grow_up_to(Host::kMaxStackWords);
   Runtime& rt = e.rt;
   find(*e.host, rt.set_sink, "vortane_set_diagnostic_sink");
   find(*e.host, rt.set_progress, "vortane_set_progress_handler");
@@ -340,6 +330,8 @@ std::string joined(const std::vector<std::string>& a, const std::vector<std::str
 
 PyObject* g_error = nullptr;
 
+constexpr std::size_t kKeptStackBytes = std::size_t{256} << 20;
+
 [[noreturn]] void raise(PyObject* type, const std::string& message) {
   PyErr_SetString(type, message.c_str());
   throw py::error_already_set();
@@ -370,7 +362,14 @@ py::tuple call(int number, const py::tuple& args, int nout) {
       e.lines.clear();
       e.next_check = {};
       r = h.call_inputs(number, inputs.refs, nout);
-      // Refused for want of stack: the library says how much its outputs needed.
+      // A call that touched more of the stack than calls commonly do gives those pages back
+      // (smaller ones keep theirs, so that the next call does not fault them in again).
+      std::size_t touched = 0;
+      for (const auto& in : inputs.refs) touched += std::visit([](const auto* v) { return sarnel::record_size(*v); }, in);
+      for (const auto& v : r.outputs) touched += sarnel::record_size(v);
+      if (touched > kKeptStackBytes) h.release_free_pages();
+      // Refused for want of stack even after the host grew: the library says how much its
+      // outputs needed, the host's hint what it holds.
       if (!r.ok()) {
         if (e.rt.stack_needed) needed = e.rt.stack_needed();
         full = needed > 0 || says(r.errors, "Sorry, No more Stack free");
@@ -395,12 +394,11 @@ py::tuple call(int number, const py::tuple& args, int nout) {
     if (!host_failure.empty()) {
       std::size_t bytes = 0;
       for (const auto& in : inputs.refs) bytes += std::visit([](const auto* v) { return sarnel::record_size(*v); }, in);
-      message = std::string(name) + ": the inputs (" + std::to_string(bytes) + " bytes) do not fit the host's stack of " +
-                std::to_string(e.stack_words * 8) + " bytes";
+      message = std::string(name) + ": the inputs (" + std::to_string(bytes) +
+                " bytes) do not fit the host's stack, which grows to at most " + std::to_string(Host::kMaxStackWords * 8) +
+                " bytes";
     }
-    if (needed > 0)
-      message += "\n" + std::string(name) + ": needs " + std::to_string(static_cast<long long>(needed)) +
-                 " bytes of stack; the host holds " + std::to_string(e.stack_words * 8) + " in all";
+    if (!r.hint.empty()) message += "\n" + std::string(name) + ": " + r.hint;
     raise(PyExc_MemoryError, joined({message}, lines));
   }
   if (!host_failure.empty()) raise(g_error, std::string(name) + ": " + host_failure);
@@ -534,5 +532,5 @@ PYBIND11_MODULE(_vortane, m) {
     });
   });
   m.def("threads", [] { return with_runtime([](Runtime& rt) { return rt.threads ? rt.threads() : 1; }); });
-  m.def("stack_bytes", [] { return with_runtime([](Runtime&) { return engine().stack_words * 8; }); });
+  m.def("stack_bytes", [] { return with_runtime([](Runtime&) { return engine().host->stack_words() * 8; }); });
 }

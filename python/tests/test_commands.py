@@ -124,6 +124,12 @@ def test_failures_raise_the_commands_message(call, message, tmp_path, monkeypatc
     assert isinstance(caught.value, ValueError) and message in str(caught.value)
 
 
+def test_a_signal_of_2_to_the_24_samples_just_works():
+    x = np.broadcast_to(1.0, 1 << 24)  # 128 MiB, more than the host's first stack
+    wt = vortane.FWT(x, 1, np.array([0, 1, 0.7071067811865476, 0.7071067811865476]))
+    assert wt.shape[0] > 1 << 24 and vortane._vortane.stack_bytes() > 128 << 20
+
+
 @pytest.mark.parametrize("call, error", [
     (lambda: vortane.bbch(None, None), TypeError),
     (lambda: vortane.bbch(np.ones((2, 2, 2)), np.ones(2)), TypeError),
