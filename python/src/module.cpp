@@ -74,19 +74,22 @@ void sink(void* ctx, int stream, const char* text) {
   e.lines.push_back(std::move(t));
 }
 
-// Runs the Python signal handlers now and then (Ctrl-C raises KeyboardInterrupt there); a
-// handler that raised stops the command.
-int progress(void* ctx, double) {
-  auto& e = *static_cast<Engine*>(ctx);
-  const auto now = std::chrono::steady_clock::now();
-  if (now < e.next_check) return 0;
-  e.next_check = now + std::chrono::milliseconds(20);
-  py::gil_scoped_acquire gil;
-  if (PyErr_CheckSignals() == 0) return 0;
-  py::error_already_set raised;
-  e.interrupt = raised.value();
-  return 1;
-}
+// The progress of the host's calls: runs the Python signal handlers now and then (Ctrl-C raises
+// KeyboardInterrupt there); a handler that raised stops the command.
+struct SignalCheck final : sarnel::Progress {
+  Engine* engine = nullptr;
+  bool report(double) override {
+    Engine& e = *engine;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < e.next_check) return true;
+    e.next_check = now + std::chrono::milliseconds(20);
+    py::gil_scoped_acquire gil;
+    if (PyErr_CheckSignals() == 0) return true;
+    py::error_already_set raised;
+    e.interrupt = raised.value();
+    return false;
+  }
+};
 
 // The library finds the host's blocks and operations in the process's global scope, as it does
 // in a host program; Python loads an extension (and libsarnel with it) into a scope of its own, so
@@ -117,7 +120,9 @@ Host& the_host(Engine& e) {
   find(*e.host, rt.stack_needed, "vortane_stack_needed");
   find(*e.host, rt.srand48, "srand48");
   if (rt.set_sink) rt.set_sink(&sink, &e);
-  if (rt.set_progress) rt.set_progress(&progress, &e);
+  static SignalCheck check;
+  check.engine = &e;
+  sarnel::set_progress(&check);
   return *e.host;
 }
 
