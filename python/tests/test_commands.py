@@ -99,7 +99,8 @@ def test_output_forms():
     wt, scales, freqs = vortane.cwt(x, 0.05, 0.4, 8, 4.0, nout=3)  # Morlet: complex
     assert wt.dtype == np.complex128 and wt.shape == (8, 128) and scales.shape == (8,)
     assert isinstance(vortane.Koutrouvelis(np.random.default_rng(3).standard_cauchy(500)), float)
-    assert vortane.beep() is None
+    with pytest.warns(vortane.EngineWarning, match="^beep: "):  # its alert: an engine line on success
+        assert vortane.beep() is None
     one = vortane.holder2d(np.ones((1, 1)))  # its help calls h a matrix: it stays one, 1 x 1
     assert isinstance(one, np.ndarray) and one.shape == (1, 1)
     r = vortane.bbch(np.arange(5.0), np.array([0, 1, 0.5, 1.5, 0]))
@@ -156,8 +157,9 @@ def test_help_is_the_sarnel_help():
 
 
 def test_nothing_reaches_the_error_stream():
-    script = ("import numpy as np, vortane\n"
-              "for call in (lambda: vortane.bbch(), lambda: vortane.binom(1.5, 'meas', 3),\n"
+    script = ("import warnings, numpy as np, vortane\n"
+              "warnings.simplefilter('ignore', vortane.EngineWarning)  # engine lines reach only warnings\n"
+              "for call in (lambda: vortane.bbch(), lambda: vortane.binom(1.5, 'meas', 3), lambda: vortane.beep(),\n"
               "             lambda: vortane.monolr(np.ones(3), np.ones(3), 'wls', np.zeros(3))):\n"
               "    try: call()\n"
               "    except vortane.Error: pass\n")
