@@ -2,8 +2,10 @@
 
 Two batches: a folder of GIF images (pointwise Hoelder exponents by holder2d, and their
 histogram), and a set of synthetic signals (perturbed binomial cascades, and their large-deviation
-spectra by mcfg1d). Each batch runs as a serial loop, then on 1, 2, 4 and 8 worker processes of a
-LocalCluster (or on the cluster of --scheduler ADDRESS); the results must equal the serial loop's.
+spectra by mcfg1d). Each batch runs as a serial loop (on one engine thread, then on the engines' default threads), then
+on 1, 2, 4 and 8 worker processes of a LocalCluster, one engine thread each (or on the cluster of
+--scheduler ADDRESS); the results must equal the serial loop's, and the speed-ups are against the
+one-thread loop.
 
 Run:  python3 examples/python/batch.py [--images FOLDER] [--workers 1 2 4 8] [--scheduler ADDRESS]
 Without --images, 64 images of 512 x 512 are made in a temporary folder first.
@@ -74,11 +76,21 @@ def main():
                    ("signals (mcfg1d spectra)", analyse_signal, list(range(args.signals)))]
         serial = {}
         print("load average before: %.1f %.1f %.1f on %d CPUs" % (os.getloadavg() + (os.cpu_count(),)))
+        # The serial loop on one engine thread, as each worker runs (the speed-ups' base), and on
+        # the engines' default threads for comparison: the results are the same either way.
         for name, function, inputs in batches:
+            vortane.set_threads(1)
             t0 = time.perf_counter()
             serial[name] = [function(x) for x in inputs]
             serial[name + " time"] = time.perf_counter() - t0
-            print("%-32s %4d inputs, serial loop %.2f s" % (name, len(inputs), serial[name + " time"]))
+            vortane.set_threads(0)
+            t0 = time.perf_counter()
+            threaded = [function(x) for x in inputs]
+            spent = time.perf_counter() - t0
+            if not all(equal(r, s) for r, s in zip(threaded, serial[name])):
+                raise SystemExit("%s: the threaded loop differs from the one-thread loop" % name)
+            print("%-32s %4d inputs, serial loop %.2f s on one engine thread, %.2f s on %d" % (
+                name, len(inputs), serial[name + " time"], spent, vortane.threads()))
         for n in ([None] if args.scheduler else args.workers):
             with vortane.batch.Pool(n, address=args.scheduler) as pool:
                 pool.map(analyse_signal, range(pool.workers))  # start every worker's host first
