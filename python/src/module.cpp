@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "lang/internal.hpp"
+#include "lang/reference.hpp"
 #include "sarnel/host.hpp"
 #include "vortane/runtime.h"
 
@@ -411,9 +412,15 @@ py::tuple call(int number, const py::tuple& args, int nout) {
     // The host's console text of a failure ("ERROR IN INTERFACE ROUTINE") says no more than the
     // exception does. The host's findings ("sarnel: binom gave 1 of the 2 outputs asked for")
     // are said as the module's own.
-    for (auto& m : r.errors)
+    // A refused keyword is followed, on its own line, by the keywords that input accepts.
+    std::vector<std::string> messages;
+    for (auto& m : r.errors) {
       if (m.rfind("sarnel: ", 0) == 0) m = "vortane: " + m.substr(8);
-    raise(g_error, joined(r.errors, lines));
+      messages.push_back(m);
+      std::string hint = sarnel::lang::reference::keyword_hint(name, m);
+      if (!hint.empty()) messages.push_back(hint);
+    }
+    raise(g_error, joined(messages, lines));
   }
   if (!r.console.empty()) {
     std::string text = r.console;

@@ -111,6 +111,9 @@ def test_output_forms():
     (lambda: vortane.bbch(), "bbch: You must give 2 input arguments"),
     (lambda: vortane.binom(1.5, "meas", 10), "binom"),
     (lambda: vortane.binom(0.3, "meas", 10, nout=7), "binom"),
+    # a refused keyword: the command's message, then the keywords that input accepts
+    (lambda: vortane.binom(0.3, "bogus", 10), 'binom: The string: str is not valid\n  valid for str: "meas"'),
+    (lambda: vortane.mch1d(np.ones(64), [1, 8, 3], "nolin"), 'valid for progstr: "lin" "log" "dec"'),
     (lambda: vortane.FWT(np.ones(64), 3, "x"), "DWT: The QMF must be a real matrix"),
     (lambda: vortane.readgif(pathlib.Path("/nonexistent/a.gif")), "/nonexistent/a.gif"),
     (lambda: vortane.holder2d(np.ones((8, 8)), "nosuchcapacity"), "holder2d"),
