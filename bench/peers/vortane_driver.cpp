@@ -9,6 +9,8 @@
 // Anything else, or a failure, answers "error <reason>". The digest is that of the input bytes
 // as loaded (see input_digest), so the runner can check that both sides worked on the same data.
 // A workload is one entry of kWorkloads: how to make its input, and the call to time on it.
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -533,6 +535,11 @@ const Workload kCommandWorkloads[] = {
 }  // namespace
 
 int main() {
+  // The heap setting of the sarnel program and the Python module: freed blocks stay in the heap,
+  // so that a command's records and work arrays are reused by the next call instead of being
+  // mapped and faulted in afresh (the command rows measure the path those hosts give).
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   std::vector<const Workload*> all;
   for (const Workload& w : kWorkloads) all.push_back(&w);
   for (const Workload& w : kWaveletWorkloads) all.push_back(&w);
