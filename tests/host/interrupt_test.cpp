@@ -2,6 +2,7 @@
 // fail as interrupted and push nothing; left to run they report a rising fraction ending at 1
 // and give the very outputs of a run without a handler.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -51,9 +52,13 @@ Vec measure(std::size_t n) {
 
 Value picture(int height, int width) { return Value::matrix(height, width, spread(static_cast<std::size_t>(height * width), 5)); }
 
-// A GIF file of a small picture, written with the library's own writer.
+// A GIF file of a small picture, written with the library's own writer; one file per process,
+// since CTest runs this program's tests side by side.
 std::string gif_file() {
-  const std::string path = ::testing::TempDir() + "interrupt_test.gif";
+  static const std::string path = ::testing::TempDir() + "interrupt_test_" + std::to_string(getpid()) + ".gif";
+  static const struct Remover {
+    ~Remover() { std::remove(path.c_str()); }
+  } remover;
   std::vector<unsigned char> pixels(64 * 48);
   for (std::size_t k = 0; k < pixels.size(); ++k) pixels[k] = static_cast<unsigned char>((k * 7 + k / 64) % 16);
   unsigned char red[16], green[16], blue[16];
