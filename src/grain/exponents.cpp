@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "grain/scales.hpp"
 #include "support/search_start.hpp"
 #include "support/diagnostics.hpp"
 #include "support/threads.hpp"
@@ -192,25 +193,27 @@ VORTANE_API int MFAG_fch1d(int N, double* x, const double* f, short J, double S_
     double* const dX = dXs.get();
     if (q == nullptr || (osc == 2 && dX == nullptr)) return diag::malloc_error(), false;
     double* block = alpha + j * n;
+    // A geometric scale a hair below 1 is the whole signal, as the linear progression's 1 is.
+    const double e = vortane::grain::as_placed(eta[j]);
     switch (osc) {
       case 0:
-        if (!MFAM_osc_eta_x(N, dx, f, eta[j], q)) return diag::error("MFAM_osc_eta_x"), false;
+        if (!MFAM_osc_eta_x(N, dx, f, e, q)) return diag::error("MFAM_osc_eta_x"), false;
         break;
       case 2:
-        if (!MFAM_osc_eta_deltax(N, dx, f, eta[j], dX, q))
+        if (!MFAM_osc_eta_deltax(N, dx, f, e, dX, q))
           return diag::error("MFAM_osc_eta_deltax"), false;
         break;
       case 3:
-        if (!MFAM_Linfty_eta_x(N, dx, f, eta[j], q)) return diag::error("MFAM_Linfty_eta_x"), false;
+        if (!MFAM_Linfty_eta_x(N, dx, f, e, q)) return diag::error("MFAM_Linfty_eta_x"), false;
         break;
       default:
-        if (!MFAM_Lp_eta_x(N, dx, f, p, eta[j], q)) return diag::error("MFAM_Lp_eta_x"), false;
+        if (!MFAM_Lp_eta_x(N, dx, f, p, e, q)) return diag::error("MFAM_Lp_eta_x"), false;
         break;
     }
     if (osc == 2) {
-      if (!MFAG_fph_eta(eta[j], N, dX, q, block)) return diag::error("MFAG_fph_eta"), false;
+      if (!MFAG_fph_eta(e, N, dX, q, block)) return diag::error("MFAG_fph_eta"), false;
     } else {
-      if (!MFAG_flh_eta(eta[j], N, q, block)) return diag::error("MFAG_flh_eta"), false;
+      if (!MFAG_flh_eta(e, N, q, block)) return diag::error("MFAG_flh_eta"), false;
     }
     return true;
   };

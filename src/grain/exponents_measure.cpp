@@ -25,6 +25,7 @@
 #include <cstddef>
 
 #include "grain/contents.hpp"
+#include "grain/scales.hpp"
 #include "support/diagnostics.hpp"
 #include "support/threads.hpp"
 #include "support/missing.hpp"
@@ -62,12 +63,6 @@ bool position_arguments(int N, const double* mu, int M, double x_min, double x_m
                         const double* alpha) {
   return N > 0 && mu != nullptr && M > 0 && x_min < x_max && step > 0.0 && alpha != nullptr;
 }
-
-// The running product of a geometric progression can end a hair below 1 (1 - 5.6e-16 for the
-// whole measure in 1024 cells): a ball of such a size leaves positions 1e-16 apart and exponents
-// ln(c) / ln(eta) of order 1e16. Within the routines' tolerance of 1 it is the whole measure, as
-// the linear progression's exact 1 is, and is placed as that one (which leaves no position).
-double as_placed(double eta) { return eta < 1.0 && 1.0 - eta < 1e-10 ? 1.0 : eta; }
 
 void fill(double* v, std::size_t n, double value) {
   for (std::size_t i = 0; i < n; ++i) v[i] = value;
@@ -176,7 +171,7 @@ VORTANE_API int MFAG_mch1d(int N, const double* I_n, const double* mu, int prog,
     }
     // M evenly spaced positions over the ball's range (a single position needs no spacing).
     const auto spaced = [M](double span) { return M > 1 ? span / (M - 1) : span; };
-    const double ball_size = as_placed(e);
+    const double ball_size = vortane::grain::as_placed(e);  // a scale of 1 leaves no position
     double lo = 0.0, hi = 0.0;
     switch (ball) {
       case 0:

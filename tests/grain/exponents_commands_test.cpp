@@ -90,6 +90,19 @@ TEST_F(Fch1d, OneRowPerScaleForEachQuantity) {
   for (double a : flat.outputs[0].re) EXPECT_EQ(a, kMarker);
 }
 
+TEST_F(Fch1d, AGeometricLastScaleOfTheWholeSignalIsTheLinearOne) {
+  // The running product ends at 1 - 5.6e-16 for 1024 samples: the whole signal all the same, so
+  // its row is the linear progression's (markers, or the same exponents), not values of 1e16.
+  const Vec f = bumps(1024);
+  for (const char* osc : {"osc", "oscdelta", "linfty", "l2"}) {
+    auto geometric = call("fch1d", {Value::row(f), Value::row({1, 1024, 4}), Value::string("log"), Value::string(osc)}, 1);
+    auto linear = call("fch1d", {Value::row(f), Value::row({1, 1024, 4}), Value::string("lin"), Value::string(osc)}, 1);
+    ASSERT_TRUE(geometric.ok() && linear.ok()) << osc;
+    for (std::size_t i = 0; i < f.size(); ++i)
+      EXPECT_EQ(geometric.outputs[0].re[i * 4 + 3], linear.outputs[0].re[i * 4 + 3]) << osc << " at " << i;
+  }
+}
+
 TEST_F(Fch1d, ChecksAndMessages) {
   const Value f = Value::row(bumps(8));
   const Value text = Value::string("osc");
