@@ -151,8 +151,8 @@ int squares_partition(int Nx, int Ny, const double* mu, int J, const double* cou
   WorkArray<double> column(static_cast<std::size_t>(Ny));
   if (!squares || !rows || !column) return diag::malloc_error();
   for (int i = 0; i < J; ++i) {
-    if (!vortane::progress::report(static_cast<double>(i) / J)) return 0;
-    const vortane::progress::Phase part(static_cast<double>(i) / J, static_cast<double>(i + 1) / J);
+    const vortane::progress::Item item(i, J);
+    if (!item) return 0;
     const int n = static_cast<int>(counts[i]);
     square_contents(Nx, Ny, mu, n, squares.data(), rows.data(), column.data());
     if (!power_sums(static_cast<long>(n) * n, squares.data(), Q, q, Z + static_cast<long>(Q) * i)) return 0;
@@ -181,8 +181,8 @@ VORTANE_API int MFAL_mdZSq1d(int N, const double* mu, short J, const double* siz
   WorkArray<double> contents(static_cast<std::size_t>(most));
   if (!contents) return diag::malloc_error();
   for (int i = 0; i < J; ++i) {
-    if (!vortane::progress::report(static_cast<double>(i) / J)) return 0;
-    const vortane::progress::Phase part(static_cast<double>(i) / J, static_cast<double>(i + 1) / J);
+    const vortane::progress::Item item(i, J);
+    if (!item) return 0;
     const int s = box_size(sizes[i], N);
     int boxes = 0;
     for (int start = 0; start < N; start += s) {
@@ -208,8 +208,8 @@ VORTANE_API int MFAL_mdZPq1d(int N, const double* mu, short J, const double* cou
   WorkArray<double> contents(static_cast<std::size_t>(most));
   if (!contents) return diag::malloc_error();
   for (int i = 0; i < J; ++i) {
-    if (!vortane::progress::report(static_cast<double>(i) / J)) return 0;
-    const vortane::progress::Phase part(static_cast<double>(i) / J, static_cast<double>(i + 1) / J);
+    const vortane::progress::Item item(i, J);
+    if (!item) return 0;
     const int n = interval_count(counts[i], N);
     interval_contents(N, mu, n, contents.data());
     if (!power_sums(n, contents.data(), Q, q, Z + Q * i)) return 0;
@@ -250,8 +250,8 @@ VORTANE_API int MFAL_mdZSq2d(int Nx, int Ny, const double* mu, int J, const doub
   WorkArray<double> contents(static_cast<std::size_t>(most));
   if (!contents) return diag::malloc_error();
   for (int i = 0; i < J; ++i) {
-    if (!vortane::progress::report(static_cast<double>(i) / J)) return 0;
-    const vortane::progress::Phase part(static_cast<double>(i) / J, static_cast<double>(i + 1) / J);
+    const vortane::progress::Item item(i, J);
+    if (!item) return 0;
     const int s = box_size(sizes[i], most_side);
     const int across = (Nx + s - 1) / s, down = (Ny + s - 1) / s;
     const bool summed = vortane::threads::parallel_for(

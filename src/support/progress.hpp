@@ -60,6 +60,20 @@ class Phase {
   bool active_;
 };
 
+// Item i of a loop of n: reports i / n when made and, while it lives, maps the item's own reports
+// onto [i / n, (i + 1) / n]. False when the command must stop:
+//   for (int i = 0; i < J; ++i) { const progress::Item item(i, J); if (!item) return 0; ... }
+class Item {
+ public:
+  Item(int i, int n) noexcept
+      : go_on_(report(static_cast<double>(i) / n)), phase_(static_cast<double>(i) / n, static_cast<double>(i + 1) / n) {}
+  explicit operator bool() const noexcept { return go_on_; }
+
+ private:
+  bool go_on_;  // made before the phase: the item's start is reported in the enclosing phase
+  Phase phase_;
+};
+
 // Marks the calling thread as a pool worker (its reports never call the handler).
 void mark_worker_thread() noexcept;
 
