@@ -41,6 +41,8 @@ int Command::failf(const char* format, ...) const noexcept {
 
 int Command::malloc_error() const noexcept { return failf("%s%smalloc error\n", name_, separator_); }
 
+int Command::interrupted() const noexcept { return failf("%s: interrupted\n", name_); }
+
 int Command::engine_failed(const char* routine, const char* verb) const noexcept {
   return failf("%s: Call of the C function %s %s\n", name_, routine, verb);
 }

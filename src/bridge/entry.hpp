@@ -81,6 +81,8 @@ class Command {
   int failf(const char* format, ...) const noexcept __attribute__((format(printf, 2, 3)));
   // "<name><sep>malloc error\n"
   int malloc_error() const noexcept;
+  // "<name>: interrupted\n": the failure of a command its progress handler stopped.
+  int interrupted() const noexcept;
   // "<name>: Call of the C function <routine> <verb>\n", verb "failed" or "error".
   int engine_failed(const char* routine, const char* verb = "failed") const noexcept;
 

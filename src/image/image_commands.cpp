@@ -135,7 +135,7 @@ VORTANE_API int VRT_readgif(void) {
   // A stop releases the handle without a message of its own.
   if (vortane::progress::stopped()) {
     fermgif(&h);
-    return cmd.failf("%s: interrupted\n", cmd.name());
+    return cmd.interrupted();
   }
   if (h == nullptr) return 0;
   double* image = MatrixGetPr(out.record(0));

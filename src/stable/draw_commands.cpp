@@ -39,7 +39,7 @@ VORTANE_API int VRT_sim_stable(void) {
   if (!out) return cmd.malloc_error();
   vortane::random::reseed_from_clock();
   if (!vortane::stable::draw_motion(alpha, beta, mu, gamma, n, steps, path))
-    return cmd.failf("%s: interrupted\n", cmd.name());
+    return cmd.interrupted();
   out.push();
   return 1;
 }

@@ -84,7 +84,7 @@ VORTANE_API int VRT_Koutrouvelis(void) {
     case st::KoutrouvelisFault::memory:
       return cmd.malloc_error();
     case st::KoutrouvelisFault::stopped:
-      return cmd.failf("%s: interrupted\n", cmd.name());
+      return cmd.interrupted();
     case st::KoutrouvelisFault::none:
       break;
   }

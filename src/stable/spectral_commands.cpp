@@ -116,7 +116,7 @@ VORTANE_API int VRT_stable_cov(void) {
   double* cov = out.real(1, 1);
   if (!out) return cmd.malloc_error();
   *cov = stable_cov(p.x1.data(), p.x2.data(), p.n, p.R.data(), p.k, p.alpha);
-  if (vortane::progress::stopped()) return cmd.failf("%s: interrupted\n", cmd.name());
+  if (vortane::progress::stopped()) return cmd.interrupted();
   out.push();
   return 1;
 }
