@@ -1,9 +1,13 @@
 // A host whose stack grows on demand: a command refused for want of stack is called again once
 // there is room, inputs too large for the stack make room first, and beyond the limit the
 // refusal comes back with the host's hint. The program has a small host of its own.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -97,6 +101,66 @@ TEST_F(Growth, BeyondTheLimitTheRefusalKeepsItsHint) {
   r = host().call("sgifs", {points, Value::row({0.5, 0.5}), Value::scalar(1e9)}, 3);
   ASSERT_EQ(r.errors.size(), 1u);
   EXPECT_EQ(r.hint.rfind("needed more bytes than any stack holds; ", 0), 0u) << r.hint;
+}
+
+// The mapping of /proc/self/smaps that holds `address`: its permissions, extent and flags.
+struct Mapping {
+  std::uintptr_t begin = 0, end = 0;
+  std::string permissions, flags;
+};
+
+Mapping mapping_of(const void* address) {
+  const auto a = reinterpret_cast<std::uintptr_t>(address);
+  std::ifstream smaps("/proc/self/smaps");
+  Mapping m;
+  bool found = false;
+  for (std::string line; std::getline(smaps, line);) {
+    std::istringstream in(line);
+    std::string range, permissions;
+    in >> range >> permissions;
+    if (const auto dash = range.find('-'); dash != std::string::npos && range.find(':') == std::string::npos) {
+      if (found) break;
+      const std::uintptr_t b = std::stoull(range.substr(0, dash), nullptr, 16), e = std::stoull(range.substr(dash + 1), nullptr, 16);
+      if (a >= b && a < e) m = {b, e, permissions, {}}, found = true;
+    } else if (found && range == "VmFlags:") {
+      m.flags = line.substr(8) + " ";
+    }
+  }
+  return m;
+}
+
+bool strict_overcommit() {
+  std::ifstream mode("/proc/sys/vm/overcommit_memory");
+  return mode.get() == '2';
+}
+
+// Defined last: it leaves the program's host with a stack as large as it goes.
+TEST(Room, TheStackGrowsToItsWholeRangeCommittingNothing) {
+  if (strict_overcommit()) {
+    EXPECT_EQ(sarnel::Host::kMaxStackWords, std::size_t{1} << 27);
+    GTEST_SKIP() << "strict overcommit: the stack is the 1 GiB the system commits";
+  }
+  // The protocol's reach: the word after the stack has the largest 32-bit word address.
+  EXPECT_EQ(sarnel::Host::kMaxStackWords + 1, std::size_t{INT32_MAX});
+  // One writable mapping over the whole range, that reserves no memory ("nr"): pages are given
+  // when touched and nothing is committed in advance.
+  const auto* stack = static_cast<const std::int64_t*>(dlsym(RTLD_DEFAULT, "stack_"));
+  ASSERT_NE(stack, nullptr);
+  const Mapping m = mapping_of(stack);
+  EXPECT_EQ(m.begin, reinterpret_cast<std::uintptr_t>(stack));
+  EXPECT_EQ(m.end - m.begin, sarnel::Host::kStackRangeWords * 8);
+  EXPECT_EQ(m.permissions, "rw-p");
+  EXPECT_NE(m.flags.find(" nr "), std::string::npos) << m.flags;
+  // Its last words hold the permanent area, and a call still runs below it.
+  host().clear_held();
+  ASSERT_TRUE(host().reserve(sarnel::Host::kMaxStackWords));
+  EXPECT_FALSE(host().reserve(sarnel::Host::kMaxStackWords + 1));
+  EXPECT_TRUE(host().permanent_intact());
+  const auto r = host().call("binom", {Value::scalar(0.3), Value::string("meas"), Value::scalar(3)}, 1);
+  ASSERT_TRUE(r.ok()) << r.errors[0];
+  EXPECT_EQ(r.outputs[0].size(), 8u);
+  host().release_free_pages();
+  EXPECT_TRUE(host().permanent_intact());
 }
 
 }  // namespace
