@@ -1,17 +1,24 @@
-// The slow workloads through their commands on 1, 2, 4 and 8 threads (the argument): the
-// spectral measure and covariation of 2^22 pairs, the large-deviation spectrum of a function and
-// Koutrouvelis' estimator on 2^23 samples, the partition function of a measure without repeated
-// contents on 2^23 cells with 41 exponents, that of a 4096 x 2048 image, and the Hoelder
-// exponents of a function at 32 scales on 2^18 samples (2^23 values of output). The host's stack holds 2^24 values at
-// most, inputs and outputs together: these are the largest sizes it takes, half the sizes of
-// the slow cases (the work grows linearly with the size, n log n for the sorts).
+// The slow workloads through their commands on 1, 2, 4 and 8 threads (the argument), at two
+// sizes. The default rows take half the sizes users give: the spectral measure and covariation
+// of 2^22 pairs, the large-deviation spectrum of a function and Koutrouvelis' estimator on 2^23
+// samples, the partition function of a measure without repeated contents on 2^23 cells with 41
+// exponents, that of a 4096 x 2048 image, and the Hoelder exponents of a function at 32 scales
+// on 2^18 samples (2^23 values of output). The rows named Full, registered only with --full
+// (they take minutes and several GiB), take the sizes users give: 2^23 pairs, 2^24 samples,
+// 4096 x 4096; fch1d as far as one output record goes (2 GiB: 15 scales on 2^24, 32 scales on
+// 2^22), and its engine alone at 32 scales on 2^24 (4 GiB of exponents). The host's stack grows
+// to what each call needs.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "sarnel/host.hpp"
+#include "vortane/exponents.h"
 #include "vortane/random.h"
 #include "vortane/runtime.h"
 #include "vortane/stable.h"
@@ -21,7 +28,11 @@ namespace {
 using sarnel::Value;
 
 sarnel::Host& host() {
-  static sarnel::Host h(std::size_t{1} << 24);  // the largest stack: 2^24 values
+  static sarnel::Host& h = []() -> sarnel::Host& {
+    static sarnel::Host made(std::size_t{1} << 24);
+    made.grow_up_to(sarnel::Host::kMaxStackWords);
+    return made;
+  }();
   return h;
 }
 
@@ -114,4 +125,111 @@ THREADED(BM_Mdzq1d);
 THREADED(BM_Mdzq2d);
 THREADED(BM_Fch1d);
 
+// The rows at the sizes users give. Inputs are made once per row, when it first runs.
+constexpr std::size_t kPairs = std::size_t{1} << 23, kSamples = std::size_t{1} << 24;
+
+void full_stable_sm(benchmark::State& state) {
+  static const std::vector<Value> in{Value::column(stable_sample(kPairs, 1)), Value::column(stable_sample(kPairs, 2))};
+  run(state, "stable_sm", in, 2);
+}
+
+void full_stable_cov(benchmark::State& state) {
+  static const std::vector<Value> in{Value::column(stable_sample(kPairs, 3)), Value::column(stable_sample(kPairs, 4))};
+  run(state, "stable_cov", in, 1);
+}
+
+void full_fcfg1d(benchmark::State& state) {
+  static const std::vector<Value> in{Value::column(walk(kSamples, 5))};
+  run(state, "fcfg1d", in, 6);
+}
+
+void full_koutrouvelis(benchmark::State& state) {
+  static const std::vector<Value> in{Value::column(stable_sample(kSamples, 6))};
+  run(state, "Koutrouvelis", in, 4);
+}
+
+void full_mdzq1d(benchmark::State& state) {
+  static const std::vector<Value> in{Value::row(rough_measure(kSamples, 7)), Value::row(exponents(41))};
+  run(state, "mdzq1d", in, 2);
+}
+
+void full_mdzq2d(benchmark::State& state) {
+  static const std::vector<Value> in{Value::matrix(4096, 4096, rough_measure(kSamples, 8)), Value::row(exponents(41))};
+  run(state, "mdzq2d", in, 2);
+}
+
+const Value& full_walk() {
+  static const Value f = Value::column(walk(kSamples, 9));
+  return f;
+}
+
+// fch1d at 15 scales on 2^24 samples: 1.9 GiB of output, the largest record the bridge makes.
+void full_fch1d_15(benchmark::State& state) {
+  static const std::vector<Value> in{full_walk(), Value::row({2, 256, 15}), Value::string("log"), Value::string("osc")};
+  run(state, "fch1d", in, 2);
+}
+
+void full_fch1d_32_quarter(benchmark::State& state) {
+  static const std::vector<Value> in{Value::column(walk(kSamples / 4, 9)), Value::row({2, 256, 32}), Value::string("log"),
+                                     Value::string("osc")};
+  run(state, "fch1d", in, 2);
+}
+
+// The engine of fch1d alone at 32 scales on 2^24 samples, into 4 GiB of exponents (paged in
+// before the first run), for the time the command would take were its output pushed.
+void full_fch1d_32_engine(benchmark::State& state) {
+  const std::vector<double>& f = full_walk().re;
+  static const auto alpha = [] {
+    std::unique_ptr<double[]> a(new double[32 * kSamples]);
+    std::memset(a.get(), 0, 32 * kSamples * sizeof(double));
+    return a;
+  }();
+  std::vector<double> eta(32);
+  vortane_set_threads(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    if (MFAG_fch1d(static_cast<int>(kSamples), nullptr, f.data(), 32, 2, 256, 1, 0, 0, alpha.get(), eta.data()) != 1)
+      state.SkipWithError("MFAG_fch1d failed");
+    benchmark::ClobberMemory();
+  }
+  vortane_set_threads(0);
+  state.counters["threads"] = static_cast<double>(state.range(0));
+}
+
+void register_full_rows() {
+  const struct {
+    const char* name;
+    void (*row)(benchmark::State&);
+  } rows[] = {{"Full/stable_sm/2^23", full_stable_sm},
+              {"Full/stable_cov/2^23", full_stable_cov},
+              {"Full/fcfg1d/2^24", full_fcfg1d},
+              {"Full/Koutrouvelis/2^24", full_koutrouvelis},
+              {"Full/mdzq1d/2^24", full_mdzq1d},
+              {"Full/mdzq2d/4096^2", full_mdzq2d},
+              {"Full/fch1d_15_scales/2^24", full_fch1d_15},
+              {"Full/fch1d_32_scales/2^22", full_fch1d_32_quarter},
+              {"Full/fch1d_32_scales_engine/2^24", full_fch1d_32_engine}};
+  for (const auto& r : rows)
+    benchmark::RegisterBenchmark(r.name, r.row)
+        ->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+}
+
 }  // namespace
+
+// --full adds the rows at the sizes users give.
+int main(int argc, char** argv) {
+  std::vector<char*> args;
+  bool full = false;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--full") == 0)
+      full = true;
+    else
+      args.push_back(argv[i]);
+  }
+  int count = static_cast<int>(args.size());
+  if (full) register_full_rows();
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
