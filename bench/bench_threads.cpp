@@ -18,8 +18,12 @@
 #include <vector>
 
 #include "sarnel/host.hpp"
+#include "vortane/bridge.h"
+#include "vortane/density.h"
 #include "vortane/exponents.h"
+#include "vortane/grids.h"
 #include "vortane/random.h"
+#include "vortane/spectra.h"
 #include "vortane/runtime.h"
 #include "vortane/stable.h"
 
@@ -195,6 +199,108 @@ void full_fch1d_32_engine(benchmark::State& state) {
   state.counters["threads"] = static_cast<double>(state.range(0));
 }
 
+// Where the time of fch1d at 32 scales on 2^22 samples goes (1 GiB of exponents), phase by phase
+// as the command takes them: the engine into memory touched before (the threads' share) and into
+// a fresh record (each page faulted in as the engine first writes it), the transpose of the
+// scale-major record in place, the host's copy of the pushed record off its stack into a value.
+constexpr std::size_t kSplitSamples = kSamples / 4;
+constexpr int kSplitScales = 32;
+
+const Value& split_walk() {
+  static const Value f = Value::column(walk(kSplitSamples, 9));
+  return f;
+}
+
+bool split_engine(double* alpha) {
+  std::vector<double> eta(kSplitScales);
+  return MFAG_fch1d(static_cast<int>(kSplitSamples), nullptr, split_walk().re.data(), kSplitScales, 2, 256, 1, 0, 0,
+                    alpha, eta.data()) == 1;
+}
+
+void split_engine_touched(benchmark::State& state) {
+  std::vector<double> alpha(kSplitScales * kSplitSamples);
+  vortane_set_threads(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    if (!split_engine(alpha.data())) state.SkipWithError("MFAG_fch1d failed");
+    benchmark::ClobberMemory();
+  }
+  vortane_set_threads(0);
+}
+
+void split_engine_fresh_record(benchmark::State& state) {
+  vortane_set_threads(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    Matrix* m = MatrixCreate(static_cast<int>(kSplitSamples), kSplitScales, "real");
+    if (m == nullptr || !split_engine(MatrixGetPr(m))) state.SkipWithError("MFAG_fch1d failed");
+    benchmark::ClobberMemory();
+    state.PauseTiming();
+    MatrixFree(m);
+    state.ResumeTiming();
+  }
+  vortane_set_threads(0);
+}
+
+void split_transpose(benchmark::State& state) {
+  Matrix* m = MatrixCreate(static_cast<int>(kSplitSamples), kSplitScales, "real");
+  std::memset(MatrixGetPr(m), 0, kSplitScales * kSplitSamples * sizeof(double));
+  for (auto _ : state) {
+    MatrixTranspose(m);
+    benchmark::ClobberMemory();
+  }
+  MatrixFree(m);
+}
+
+void split_read_back(benchmark::State& state) {
+  const Value v = Value::matrix(kSplitScales, static_cast<int>(kSplitSamples),
+                                std::vector<double>(kSplitScales * kSplitSamples, 0.5));
+  const std::vector<std::int64_t> words = sarnel::encode(v);
+  for (auto _ : state) {
+    Value back = sarnel::decode(words.data(), words.size());
+    benchmark::DoNotOptimize(back);
+  }
+}
+
+// fcfg1d on 2^24 samples with its defaults (one scale of 5 samples, 100 points, "hkern",
+// "maxdev", "gau", "infsuppdf"), phase by phase: the exponents alone, then the whole engine
+// (exponents and spectrum) without the host.
+const Value& fcfg1d_walk() {
+  static const Value f = Value::column(walk(kSamples, 5));
+  return f;
+}
+
+void split_fcfg1d_exponents(benchmark::State& state) {
+  std::vector<double> alpha(kSamples), eta(1);
+  vortane_set_threads(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    if (MFAG_fch1d(static_cast<int>(kSamples), nullptr, fcfg1d_walk().re.data(), 1, 5, 5, 1, 0, 1, alpha.data(),
+                   eta.data()) != 1)
+      state.SkipWithError("MFAG_fch1d failed");
+    benchmark::ClobberMemory();
+  }
+  vortane_set_threads(0);
+}
+
+void split_fcfg1d_engine(benchmark::State& state) {
+  constexpr int Na = 100;
+  int estimator = 0, rule = 0, kernel = 0, norm = 0;
+  if (!MFAG_contstr("hkern", &estimator) || !MFAG_adapstr("maxdev", &rule) || !MFAM_kernelstr("gau", &kernel) ||
+      !MFAG_normstr("infsuppdf", &norm)) {
+    state.SkipWithError("keywords");
+    return;
+  }
+  std::vector<double> x(kSamples), alpha(kSamples), eta(1), eps(Na, 0.0), a(Na), pc(Na), fg(Na), eps_out(Na);
+  vortane_set_threads(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    MFAM_linspace(static_cast<int>(kSamples), 0.0, 1.0, x.data());
+    if (MFAG_fcfg1d(static_cast<int>(kSamples), x.data(), fcfg1d_walk().re.data(), 1, 0, 1, 5, 5, 1, eta.data(),
+                    alpha.data(), Na, eps.data(), estimator, rule, kernel, norm, a.data(), pc.data(), fg.data(),
+                    eps_out.data()) != 1)
+      state.SkipWithError("MFAG_fcfg1d failed");
+    benchmark::ClobberMemory();
+  }
+  vortane_set_threads(0);
+}
+
 void register_full_rows() {
   const struct {
     const char* name;
@@ -211,6 +317,18 @@ void register_full_rows() {
   for (const auto& r : rows)
     benchmark::RegisterBenchmark(r.name, r.row)
         ->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+  benchmark::RegisterBenchmark("Split/fcfg1d/2^24/exponents", split_fcfg1d_exponents)
+      ->Arg(1)->Arg(8)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+  benchmark::RegisterBenchmark("Split/fcfg1d/2^24/engine", split_fcfg1d_engine)
+      ->Arg(1)->Arg(8)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+  benchmark::RegisterBenchmark("Split/fch1d_32_scales/2^22/engine_touched", split_engine_touched)
+      ->Arg(8)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+  benchmark::RegisterBenchmark("Split/fch1d_32_scales/2^22/engine_fresh_record", split_engine_fresh_record)
+      ->Arg(8)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+  benchmark::RegisterBenchmark("Split/fch1d_32_scales/2^22/transpose", split_transpose)
+      ->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+  benchmark::RegisterBenchmark("Split/fch1d_32_scales/2^22/host_read_back", split_read_back)
+      ->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 }
 
 }  // namespace
