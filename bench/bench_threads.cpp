@@ -173,6 +173,13 @@ void full_fch1d_15(benchmark::State& state) {
   run(state, "fch1d", in, 2);
 }
 
+// fch1d at 32 scales on 2^24 samples: 4 GiB of output, beyond what one record of the bridge holds
+// (the row then ends with the command's message).
+void full_fch1d_32(benchmark::State& state) {
+  static const std::vector<Value> in{full_walk(), Value::row({2, 256, 32}), Value::string("log"), Value::string("osc")};
+  run(state, "fch1d", in, 2);
+}
+
 void full_fch1d_32_quarter(benchmark::State& state) {
   static const std::vector<Value> in{Value::column(walk(kSamples / 4, 9)), Value::row({2, 256, 32}), Value::string("log"),
                                      Value::string("osc")};
@@ -312,6 +319,7 @@ void register_full_rows() {
               {"Full/mdzq1d/2^24", full_mdzq1d},
               {"Full/mdzq2d/4096^2", full_mdzq2d},
               {"Full/fch1d_15_scales/2^24", full_fch1d_15},
+              {"Full/fch1d_32_scales/2^24", full_fch1d_32},
               {"Full/fch1d_32_scales/2^22", full_fch1d_32_quarter},
               {"Full/fch1d_32_scales_engine/2^24", full_fch1d_32_engine}};
   for (const auto& r : rows)
