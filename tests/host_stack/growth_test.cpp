@@ -103,30 +103,30 @@ TEST_F(Growth, BeyondTheLimitTheRefusalKeepsItsHint) {
   EXPECT_EQ(r.hint.rfind("needed more bytes than any stack holds; ", 0), 0u) << r.hint;
 }
 
-// The mapping of /proc/self/smaps that holds `address`: its permissions, extent and flags.
+// The mappings of /proc/self/smaps that meet [begin, end), in address order: their extents,
+// permissions and flags.
 struct Mapping {
   std::uintptr_t begin = 0, end = 0;
   std::string permissions, flags;
 };
 
-Mapping mapping_of(const void* address) {
-  const auto a = reinterpret_cast<std::uintptr_t>(address);
+std::vector<Mapping> mappings_over(std::uintptr_t begin, std::uintptr_t end) {
   std::ifstream smaps("/proc/self/smaps");
-  Mapping m;
-  bool found = false;
+  std::vector<Mapping> found;
+  bool inside = false;
   for (std::string line; std::getline(smaps, line);) {
     std::istringstream in(line);
     std::string range, permissions;
     in >> range >> permissions;
     if (const auto dash = range.find('-'); dash != std::string::npos && range.find(':') == std::string::npos) {
-      if (found) break;
       const std::uintptr_t b = std::stoull(range.substr(0, dash), nullptr, 16), e = std::stoull(range.substr(dash + 1), nullptr, 16);
-      if (a >= b && a < e) m = {b, e, permissions, {}}, found = true;
-    } else if (found && range == "VmFlags:") {
-      m.flags = line.substr(8) + " ";
+      inside = b < end && e > begin;
+      if (inside) found.push_back({b, e, permissions, {}});
+    } else if (inside && range == "VmFlags:") {
+      found.back().flags = line.substr(8) + " ";
     }
   }
-  return m;
+  return found;
 }
 
 bool strict_overcommit() {
@@ -142,15 +142,22 @@ TEST(Room, TheStackGrowsToItsWholeRangeCommittingNothing) {
   }
   // The protocol's reach: the word after the stack has the largest 32-bit word address.
   EXPECT_EQ(sarnel::Host::kMaxStackWords + 1, std::size_t{INT32_MAX});
-  // One writable mapping over the whole range, that reserves no memory ("nr"): pages are given
-  // when touched and nothing is committed in advance.
-  const auto* stack = static_cast<const std::int64_t*>(dlsym(RTLD_DEFAULT, "stack_"));
-  ASSERT_NE(stack, nullptr);
-  const Mapping m = mapping_of(stack);
-  EXPECT_EQ(m.begin, reinterpret_cast<std::uintptr_t>(stack));
-  EXPECT_EQ(m.end - m.begin, sarnel::Host::kStackRangeWords * 8);
-  EXPECT_EQ(m.permissions, "rw-p");
-  EXPECT_NE(m.flags.find(" nr "), std::string::npos) << m.flags;
+  // The whole range is writable and reserves no memory ("nr"): pages are given when touched
+  // and nothing is committed in advance. (Advice on huge pages may cut it into mappings.)
+  const auto begin = reinterpret_cast<std::uintptr_t>(dlsym(RTLD_DEFAULT, "stack_"));
+  ASSERT_NE(begin, 0u);
+  const std::uintptr_t end = begin + sarnel::Host::kStackRangeWords * 8;
+  const auto over = mappings_over(begin, end);
+  ASSERT_FALSE(over.empty());
+  EXPECT_EQ(over.front().begin, begin);
+  EXPECT_EQ(over.back().end, end);
+  for (std::size_t k = 0; k < over.size(); ++k) {
+    if (k > 0) {
+      EXPECT_EQ(over[k].begin, over[k - 1].end);
+    }
+    EXPECT_EQ(over[k].permissions, "rw-p");
+    EXPECT_NE(over[k].flags.find(" nr "), std::string::npos) << over[k].flags;
+  }
   // Its last words hold the permanent area, and a call still runs below it.
   host().clear_held();
   ASSERT_TRUE(host().reserve(sarnel::Host::kMaxStackWords));
