@@ -5,9 +5,10 @@
 // exponents, that of a 4096 x 2048 image, and the Hoelder exponents of a function at 32 scales
 // on 2^18 samples (2^23 values of output). The rows named Full, registered only with --full
 // (they take minutes and several GiB), take the sizes users give: 2^23 pairs, 2^24 samples,
-// 4096 x 4096; fch1d as far as one output record goes (2 GiB: 15 scales on 2^24, 32 scales on
-// 2^22), and its engine alone at 32 scales on 2^24 (4 GiB of exponents). The host's stack grows
-// to what each call needs.
+// 4096 x 4096; fch1d at 32 scales on 2^24 (4 GiB of output, more than one record of the bridge
+// holds: the row reports the command's failure), as far as one record goes (2 GiB: 15 scales on
+// 2^24, 32 scales on 2^22), and its engine alone at 32 scales on 2^24. The rows named Split
+// time the phases of fch1d and fcfg1d one by one. The host's stack grows to what each call needs.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
