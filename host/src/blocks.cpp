@@ -1,5 +1,7 @@
 // The host blocks and operations that libvortane requires: the call block, the variable-stack
 // index, the stack storage, console output, error raising and character conversion.
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <utility>
@@ -14,24 +16,21 @@ SARNEL_API std::int32_t com_[sarnel::detail::kComWords];
 SARNEL_API std::int32_t vstk_[sarnel::detail::kVstkWords];
 }
 
-// The stack block, stack_ (declared in host_abi.h): an address range so large that data placed
-// after it could fall out of the reach of PC-relative addressing, so it goes to the large
-// uninitialised section, after everything else, and takes no room in the file. It is defined in
-// assembly because compilers differ on the section type of a named section (one would write the
-// whole range out as zeros).
-#if defined(__x86_64__)
-#define SARNEL_STACK_SECTION ".lbss"
-#else
-#define SARNEL_STACK_SECTION ".bss"
-#endif
-static_assert(sarnel::detail::kStackCapacity == (std::size_t{1} << 27), "the assembly below sizes the block");
-asm(".pushsection " SARNEL_STACK_SECTION ",\"aw\",@nobits\n"
+// The stack block, stack_ (declared in host_abi.h): a range of Host::kStackRangeWords words in a
+// section of its own, uninitialised and read-only, which stack.ld places in a segment of its
+// own after everything else (beyond the reach of PC-relative addressing from the code; no room
+// in the file). Read-only, the range commits no memory when the host is loaded: a writable one
+// is committed whole, which the kernel refuses outright where 16 GiB exceeds memory and swap.
+// open_stack below makes it writable before anything runs. It is defined in assembly because
+// compilers differ on the section type of a named section (one would write it out as zeros).
+static_assert(sarnel::Host::kStackRangeWords * 8 == 17179869184, "the assembly below sizes the block");
+asm(".pushsection .sarnel_stack,\"a\",@nobits\n"
     ".globl stack_\n"
     ".type stack_, @object\n"
-    ".p2align 12\n"
+    ".p2align 21\n"
     "stack_:\n"
-    ".zero 1073741824\n"
-    ".size stack_, 1073741824\n"
+    ".zero 17179869184\n"
+    ".size stack_, 17179869184\n"
     ".popsection\n");
 
 namespace sarnel {
@@ -48,11 +47,39 @@ Recorder& recorder() {
   return r;
 }
 
+// Whether the system commits memory strictly (overcommit mode 2), where a mapping's pages are
+// committed whole whatever its flags.
+bool strict_overcommit() {
+  std::FILE* f = std::fopen("/proc/sys/vm/overcommit_memory", "r");
+  if (f == nullptr) return false;
+  const int mode = std::fgetc(f);
+  std::fclose(f);
+  return mode == '2';
+}
+
+// Makes the stack writable and returns the words a stack may use. Where memory is committed
+// loosely (modes 0 and 1, the default), the whole range is mapped again writable with
+// MAP_NORESERVE: nothing is committed and pages are given when touched. Under strict commitment
+// that flag is ignored and the range would be committed whole, so only its first 1 GiB is made
+// writable (what the host always committed), or as much of that as the system grants.
+std::size_t open_stack() {
+  void* const base = stack_;
+  if (!strict_overcommit() &&
+      mmap(base, Host::kStackRangeWords * 8, PROT_READ | PROT_WRITE,
+           MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1, 0) == base)
+    return Host::kStackRangeWords - 2;
+  for (std::size_t bytes = std::size_t{1} << 30; bytes >= (std::size_t{1} << 20); bytes /= 2)
+    if (mprotect(base, bytes, PROT_READ | PROT_WRITE) == 0) return bytes / 8;
+  return 0;
+}
+
 // The host's character codes: a bijection of the bytes onto 300 ... 555, so that a bridge that
 // copies bytes instead of converting them is caught.
 constexpr std::int32_t kCodeBase = 300;
 
 }  // namespace
+
+const std::size_t Host::kMaxStackWords = open_stack();
 
 std::int32_t char_to_code(unsigned char c) { return kCodeBase + ((c * 37 + 11) & 0xFF); }
 

@@ -14,7 +14,7 @@ inline constexpr std::size_t kComWords = 16;
 inline constexpr std::size_t kAddrBase = VORTANE_VSTK_ADDR_BASE;  // vstk_[kAddrBase + k] is varAddr[k]
 inline constexpr int kCommandCount = 42;
 inline constexpr std::size_t kVstkWords = kAddrBase + Host::kMaxVariables + 2;
-inline constexpr std::size_t kStackCapacity = Host::kMaxStackWords;  // address space, paged in when touched
+inline const std::size_t& kStackCapacity = Host::kMaxStackWords;  // writable words, paged in when touched
 
 void record_error(std::string message);
 

@@ -142,8 +142,8 @@ def test_a_signal_of_2_to_the_24_samples_just_works():
     (lambda: vortane.bbch(np.ones(3), np.ones(3), nout="2"), TypeError),
     (lambda: vortane.bbch(np.ones(3), np.ones(3), nout=-1), ValueError),
     (lambda: vortane.IWT(np.broadcast_to(0.0, (2**31 - 1, 2**20))), MemoryError),  # beyond any host
-    (lambda: vortane.IWT(np.broadcast_to(0.0, (1, 2**27))), MemoryError),  # beyond this host's stack
-    (lambda: vortane.binom(0.3, "meas", 28), MemoryError),  # outputs beyond it
+    (lambda: vortane.IWT(np.broadcast_to(0.0, (2, 2**30))), MemoryError),  # beyond this host's stack
+    (lambda: vortane.cwt(np.zeros(2**20), 0.1, 0.2, 1024, 1.0), MemoryError),  # outputs beyond it (16 GiB)
 ])
 def test_bad_arguments(call, error):
     with pytest.raises(error):

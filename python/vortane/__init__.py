@@ -18,7 +18,7 @@ Values in and out:
 
 Errors: a command's failure raises :class:`vortane.Error` (a ``ValueError``) whose text is the
 command's own message, followed by the lines the engine wrote on the way. The host's stack grows
-to fit each call, up to 1 GiB; a call beyond that raises ``MemoryError``. Lines the engine writes on success are issued as
+to fit each call, up to 16 GiB; a call beyond that raises ``MemoryError``. Lines the engine writes on success are issued as
 :class:`vortane.EngineWarning` warnings; nothing goes to the terminal directly.
 
 Threads: calls from several threads run one at a time (one lock); the GIL is released while a

@@ -1,9 +1,13 @@
 // A host whose stack grows on demand: a command refused for want of stack is called again once
 // there is room, inputs too large for the stack make room first, and beyond the limit the
 // refusal comes back with the host's hint. The program has a small host of its own.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -97,6 +101,73 @@ TEST_F(Growth, BeyondTheLimitTheRefusalKeepsItsHint) {
   r = host().call("sgifs", {points, Value::row({0.5, 0.5}), Value::scalar(1e9)}, 3);
   ASSERT_EQ(r.errors.size(), 1u);
   EXPECT_EQ(r.hint.rfind("needed more bytes than any stack holds; ", 0), 0u) << r.hint;
+}
+
+// The mappings of /proc/self/smaps that meet [begin, end), in address order: their extents,
+// permissions and flags.
+struct Mapping {
+  std::uintptr_t begin = 0, end = 0;
+  std::string permissions, flags;
+};
+
+std::vector<Mapping> mappings_over(std::uintptr_t begin, std::uintptr_t end) {
+  std::ifstream smaps("/proc/self/smaps");
+  std::vector<Mapping> found;
+  bool inside = false;
+  for (std::string line; std::getline(smaps, line);) {
+    std::istringstream in(line);
+    std::string range, permissions;
+    in >> range >> permissions;
+    if (const auto dash = range.find('-'); dash != std::string::npos && range.find(':') == std::string::npos) {
+      const std::uintptr_t b = std::stoull(range.substr(0, dash), nullptr, 16), e = std::stoull(range.substr(dash + 1), nullptr, 16);
+      inside = b < end && e > begin;
+      if (inside) found.push_back({b, e, permissions, {}});
+    } else if (inside && range == "VmFlags:") {
+      found.back().flags = line.substr(8) + " ";
+    }
+  }
+  return found;
+}
+
+bool strict_overcommit() {
+  std::ifstream mode("/proc/sys/vm/overcommit_memory");
+  return mode.get() == '2';
+}
+
+// Defined last: it leaves the program's host with a stack as large as it goes.
+TEST(Room, TheStackGrowsToItsWholeRangeCommittingNothing) {
+  if (strict_overcommit()) {
+    EXPECT_EQ(sarnel::Host::kMaxStackWords, std::size_t{1} << 27);
+    GTEST_SKIP() << "strict overcommit: the stack is the 1 GiB the system commits";
+  }
+  // The protocol's reach: the word after the stack has the largest 32-bit word address.
+  EXPECT_EQ(sarnel::Host::kMaxStackWords + 1, std::size_t{INT32_MAX});
+  // The whole range is writable and reserves no memory ("nr"): pages are given when touched
+  // and nothing is committed in advance. (Advice on huge pages may cut it into mappings.)
+  const auto begin = reinterpret_cast<std::uintptr_t>(dlsym(RTLD_DEFAULT, "stack_"));
+  ASSERT_NE(begin, 0u);
+  const std::uintptr_t end = begin + sarnel::Host::kStackRangeWords * 8;
+  const auto over = mappings_over(begin, end);
+  ASSERT_FALSE(over.empty());
+  EXPECT_EQ(over.front().begin, begin);
+  EXPECT_EQ(over.back().end, end);
+  for (std::size_t k = 0; k < over.size(); ++k) {
+    if (k > 0) {
+      EXPECT_EQ(over[k].begin, over[k - 1].end);
+    }
+    EXPECT_EQ(over[k].permissions, "rw-p");
+    EXPECT_NE(over[k].flags.find(" nr "), std::string::npos) << over[k].flags;
+  }
+  // Its last words hold the permanent area, and a call still runs below it.
+  host().clear_held();
+  ASSERT_TRUE(host().reserve(sarnel::Host::kMaxStackWords));
+  EXPECT_FALSE(host().reserve(sarnel::Host::kMaxStackWords + 1));
+  EXPECT_TRUE(host().permanent_intact());
+  const auto r = host().call("binom", {Value::scalar(0.3), Value::string("meas"), Value::scalar(3)}, 1);
+  ASSERT_TRUE(r.ok()) << r.errors[0];
+  EXPECT_EQ(r.outputs[0].size(), 8u);
+  host().release_free_pages();
+  EXPECT_TRUE(host().permanent_intact());
 }
 
 }  // namespace

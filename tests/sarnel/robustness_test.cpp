@@ -7,6 +7,7 @@
 #include <string>
 
 #include "program.hpp"
+#include "sarnel/host.hpp"
 
 namespace {
 
@@ -65,10 +66,19 @@ TEST(Display, LargeValuesShowInPart) {
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
+// An address-space limit (ulimit -v) that leaves `kib` KiB beside the range the host reserves for
+// its stack, which counts against the limit as soon as the program is loaded.
+std::string address_limit(std::size_t kib) {
+  return "ulimit -v " + std::to_string(sarnel::Host::kStackRangeWords * 8 / 1024 + kib);
+}
+
+// What the program may take beside its stack's range in the tests below: 441 MiB.
+constexpr std::size_t kBesideTheStack = 451424;
+
 // Showing a value of 22 million elements holds no text of its size (an address-space limit
 // that the value itself fits in twice, but not its whole text).
 TEST(Display, ALargeValueTakesNoMemoryForItsText) {
-  const auto r = sarnel_test::run_shell("ulimit -v 1500000 && exec " + std::string(SARNEL_PROGRAM_PATH) + " -e '2:22220022'");
+  const auto r = sarnel_test::run_shell(address_limit(kBesideTheStack) + " && exec " + std::string(SARNEL_PROGRAM_PATH) + " -e '2:22220022'");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "ans = 1x22220021 real matrix, shown in part (disp shows it all):\n"
                    "          2          3          4          5   ...   22220019   22220020   22220021   22220022\n");
@@ -81,7 +91,7 @@ TEST(Load, AFileOfShortLinesTakesLittleMoreThanItsValues) {
   std::string lines;
   for (int i = 0; i < 6000000; ++i) lines += i % 2 ? "2\n" : "1\n";
   sarnel_test::write_file(dir / "lines.txt", lines);
-  const auto r = sarnel_test::run_shell("ulimit -v 1500000 && exec " + std::string(SARNEL_PROGRAM_PATH) + " -e \"x = load('" +
+  const auto r = sarnel_test::run_shell(address_limit(kBesideTheStack) + " && exec " + std::string(SARNEL_PROGRAM_PATH) + " -e \"x = load('" +
                                         (dir / "lines.txt").string() + "'); disp(size(x)); disp(x(end - 1:end)')\"");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "   6000000         1\n   1   2\n");

@@ -119,10 +119,16 @@ SARNEL_API void set_progress(Progress* progress);
 class SARNEL_API Host {
  public:
   static constexpr std::size_t kDefaultStackWords = std::size_t{1} << 22;  // 32 MiB
-  // The address range reserved for the stack (1 GiB): pages take memory only once touched, so
-  // a stack may grow up to it at no cost. (The range counts against a virtual-memory limit,
-  // ulimit -v, as soon as the host is loaded: a larger one would keep it from loading there.)
-  static constexpr std::size_t kMaxStackWords = std::size_t{1} << 27;
+  // The address range reserved for the stack: 16 GiB, the reach of the stack's 32-bit word
+  // addresses. It is reserved read-only when the host is loaded, which commits no memory, and
+  // made writable without a commitment (pages take memory only once touched), so a stack may
+  // grow up to it at no cost. The range does count against a virtual-memory limit (ulimit -v)
+  // as soon as the host is loaded.
+  static constexpr std::size_t kStackRangeWords = std::size_t{1} << 31;
+  // The most words the stack may have, fixed when the host is loaded: the range but for its last
+  // two words (the word after the stack must have a 32-bit 1-based word address), or,
+  // where the system commits memory strictly (overcommit mode 2), the 1 GiB it commits then.
+  static const std::size_t kMaxStackWords;
   static constexpr int kMaxVariables = 4096;
 
   // library: path of libvortane.so to load (RTLD_LOCAL, as a host loads a toolbox);
