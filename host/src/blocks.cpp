@@ -2,6 +2,7 @@
 // index, the stack storage, console output, error raising and character conversion.
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <utility>
@@ -23,14 +24,21 @@ SARNEL_API std::int32_t vstk_[sarnel::detail::kVstkWords];
 // is committed whole, which the kernel refuses outright where 16 GiB exceeds memory and swap.
 // open_stack below makes it writable before anything runs. It is defined in assembly because
 // compilers differ on the section type of a named section (one would write it out as zeros).
-static_assert(sarnel::Host::kStackRangeWords * 8 == 17179869184, "the assembly below sizes the block");
+#ifndef SARNEL_STACK_RANGE_BYTES
+#define SARNEL_STACK_RANGE_BYTES 17179869184
+#endif
+#define SARNEL_TEXT(x) #x
+#define SARNEL_NUMBER(x) SARNEL_TEXT(x)
+static_assert(SARNEL_STACK_RANGE_BYTES >= (1LL << 30) && SARNEL_STACK_RANGE_BYTES <= (1LL << 34) &&
+                  (SARNEL_STACK_RANGE_BYTES & (SARNEL_STACK_RANGE_BYTES - 1)) == 0,
+              "the stack range is a power of two from 1 to 16 GiB");
 asm(".pushsection .sarnel_stack,\"a\",@nobits\n"
     ".globl stack_\n"
     ".type stack_, @object\n"
     ".p2align 21\n"
     "stack_:\n"
-    ".zero 17179869184\n"
-    ".size stack_, 17179869184\n"
+    ".zero " SARNEL_NUMBER(SARNEL_STACK_RANGE_BYTES) "\n"
+    ".size stack_, " SARNEL_NUMBER(SARNEL_STACK_RANGE_BYTES) "\n"
     ".popsection\n");
 
 namespace sarnel {
@@ -68,7 +76,8 @@ std::size_t open_stack() {
       mmap(base, Host::kStackRangeWords * 8, PROT_READ | PROT_WRITE,
            MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1, 0) == base)
     return Host::kStackRangeWords - 2;
-  for (std::size_t bytes = std::size_t{1} << 30; bytes >= (std::size_t{1} << 20); bytes /= 2)
+  for (std::size_t bytes = std::min(std::size_t{1} << 30, Host::kStackRangeWords * 8); bytes >= (std::size_t{1} << 20);
+       bytes /= 2)
     if (mprotect(base, bytes, PROT_READ | PROT_WRITE) == 0) return bytes / 8;
   return 0;
 }
@@ -79,6 +88,7 @@ constexpr std::int32_t kCodeBase = 300;
 
 }  // namespace
 
+const std::size_t Host::kStackRangeWords = SARNEL_STACK_RANGE_BYTES / 8;
 const std::size_t Host::kMaxStackWords = open_stack();
 
 std::int32_t char_to_code(unsigned char c) { return kCodeBase + ((c * 37 + 11) & 0xFF); }

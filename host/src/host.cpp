@@ -198,7 +198,14 @@ bool Host::reserve(std::size_t words) {
   return true;
 }
 
-void Host::grow_up_to(std::size_t limit) { impl_->grow_limit = std::min(limit, kMaxStackWords); }
+// Growth stops at the machine's memory too: a stack grown past it would end the process in the
+// kernel's out-of-memory kill, where a refusal with the host's hint leaves the session alive.
+void Host::grow_up_to(std::size_t limit) {
+  const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+  const std::size_t memory_words =
+      pages > 0 && page > 0 ? static_cast<std::size_t>(pages) / 8 * static_cast<std::size_t>(page) : kMaxStackWords;
+  impl_->grow_limit = std::min({limit, kMaxStackWords, memory_words});
+}
 
 void Host::use_huge_pages(bool on) { advise_stack(0, detail::kStackCapacity, on ? MADV_HUGEPAGE : MADV_NOHUGEPAGE); }
 

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <fstream>
@@ -137,11 +138,13 @@ bool strict_overcommit() {
 // Defined last: it leaves the program's host with a stack as large as it goes.
 TEST(Room, TheStackGrowsToItsWholeRangeCommittingNothing) {
   if (strict_overcommit()) {
-    EXPECT_EQ(sarnel::Host::kMaxStackWords, std::size_t{1} << 27);
+    EXPECT_EQ(sarnel::Host::kMaxStackWords, std::min(std::size_t{1} << 27, sarnel::Host::kStackRangeWords));
     GTEST_SKIP() << "strict overcommit: the stack is the 1 GiB the system commits";
   }
-  // The protocol's reach: the word after the stack has the largest 32-bit word address.
-  EXPECT_EQ(sarnel::Host::kMaxStackWords + 1, std::size_t{INT32_MAX});
+  // The range but its last two words; at 16 GiB, the protocol's reach: the word after the stack
+  // has the largest 32-bit word address.
+  EXPECT_EQ(sarnel::Host::kMaxStackWords, sarnel::Host::kStackRangeWords - 2);
+  EXPECT_LE(sarnel::Host::kMaxStackWords + 1, std::size_t{INT32_MAX});
   // The whole range is writable and reserves no memory ("nr"): pages are given when touched
   // and nothing is committed in advance. (Advice on huge pages may cut it into mappings.)
   const auto begin = reinterpret_cast<std::uintptr_t>(dlsym(RTLD_DEFAULT, "stack_"));

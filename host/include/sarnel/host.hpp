@@ -120,14 +120,16 @@ class SARNEL_API Host {
  public:
   static constexpr std::size_t kDefaultStackWords = std::size_t{1} << 22;  // 32 MiB
   // The address range reserved for the stack: 16 GiB, the reach of the stack's 32-bit word
-  // addresses. It is reserved read-only when the host is loaded, which commits no memory, and
-  // made writable without a commitment (pages take memory only once touched), so a stack may
-  // grow up to it at no cost. The range does count against a virtual-memory limit (ulimit -v)
-  // as soon as the host is loaded.
-  static constexpr std::size_t kStackRangeWords = std::size_t{1} << 31;
+  // addresses, unless the build chose a smaller one (SARNEL_STACK_RANGE_GIB). It is reserved
+  // read-only when the host is loaded, which commits no memory, and made writable without a
+  // commitment (pages take memory only once touched), so a stack may grow up to it at no cost.
+  // The range does count against a virtual-memory limit (ulimit -v) as soon as the host is
+  // loaded.
+  static const std::size_t kStackRangeWords;
   // The most words the stack may have, fixed when the host is loaded: the range but for its last
   // two words (the word after the stack must have a 32-bit 1-based word address), or,
-  // where the system commits memory strictly (overcommit mode 2), the 1 GiB it commits then.
+  // where the system commits memory strictly (overcommit mode 2), at most the 1 GiB it commits
+  // then.
   static const std::size_t kMaxStackWords;
   static constexpr int kMaxVariables = 4096;
 
@@ -168,7 +170,8 @@ class SARNEL_API Host {
   // kMaxStackWords. Between calls only.
   std::size_t stack_words() const;
   bool reserve(std::size_t words);
-  // Growth on demand, up to `limit` words (0, the default: none). A command refused for want
+  // Growth on demand, up to `limit` words (0, the default: none), and never past kMaxStackWords
+  // or the machine's physical memory. A command refused for want
   // of stack before it computed anything (the library tells how many bytes its outputs needed)
   // is then called again, once the stack has grown to hold them; beyond the limit the refusal
   // comes back with its hint. A refused command has drawn no random number, so the call made
