@@ -21,6 +21,7 @@
 #include "stable/mcculloch.hpp"
 #include "stable/tables.hpp"
 #include "support/diagnostics.hpp"
+#include "support/sort.hpp"
 #include "support/threads.hpp"
 #include "support/work_array.hpp"
 #include "vortane/stable.h"
@@ -69,7 +70,7 @@ KoutrouvelisFault koutrouvelis(const double* sample, int n, KoutrouvelisEstimate
   WorkArray<double> x(std::span<const double>(sample, static_cast<std::size_t>(n)));
   if (!x) return KoutrouvelisFault::memory;
   const double mean0 = mean_of(sample, n);
-  stable_sort(n, x.data());
+  vortane::stable_sort(x.begin(), x.end());
   const int i28 = quantile_index(n, 0.28), i72 = quantile_index(n, 0.72);
   const double m = stable_E(x.data() + i28, i72 - i28 + 1);
   const double c0 = (x[i72] - x[i28]) / 1.654;

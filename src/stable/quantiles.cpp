@@ -264,7 +264,10 @@ VORTANE_API double stable_E(double* x, int n) {
 
 VORTANE_API void stable_sort(int n, double* x) {
   if (x == nullptr || n <= 1) return;
-  double* end = std::stable_partition(x, x + n, [](double v) { return !std::isnan(v); });
+  // NaNs go last, in their order; the partition is skipped (with its buffer) when there is none.
+  double* end = x + n;
+  if (std::any_of(x, x + n, [](double v) { return std::isnan(v); }))
+    end = std::stable_partition(x, x + n, [](double v) { return !std::isnan(v); });
   vortane::stable_sort(x, end);
 }
 

@@ -18,21 +18,59 @@
 #include <cmath>
 
 #include "support/diagnostics.hpp"
+#include "support/sort.hpp"
 #include "support/threads.hpp"
 #include "support/work_array.hpp"
 #include "vortane/stable.h"
 
 namespace vortane::stable {
 
+WorkArray<double> sorted_moduli(double* x1, double* x2, int n) noexcept {
+  WorkArray<double> R(static_cast<std::size_t>(n));
+  if (!R) return R;
+  constexpr int kBlock = 1 << 16;
+  if (!threads::parallel_for(static_cast<std::size_t>((n + kBlock - 1) / kBlock), 4.0 * kBlock, [&](std::size_t b) {
+        const int end = std::min(n, static_cast<int>(b + 1) * kBlock);
+        for (int i = static_cast<int>(b) * kBlock; i < end; ++i) R[i] = stable_modu(x1, x2, i);
+      }))
+    return {};
+  // Moduli are never -0 nor NaN: every sorted order of them is the one array.
+  sort_values(R.begin(), R.end());
+  return R;
+}
+
 int tail_count(double* R, int n, double alpha) noexcept {
+  // stable_root over the tail indices A[q] = stable_alpha(R, q + 3, n), q = 0 ... count - 1,
+  // keeps the first least distance |A[q] - alpha| from the distance of A[0] on: a distance that
+  // is not a number never replaces one, and keeps q = 0 when it is A[0]'s. So the choice is that
+  // of q = 0 when A[0] gives no number, and otherwise the first least among the distances that
+  // are numbers: each block of q finds its own first least, and the blocks are taken in order.
   const int count = n / 2 - 3;
-  WorkArray<double> a(static_cast<std::size_t>(count));
-  if (!a) return 0;
-  for (int q = 0; q < count; ++q) a[q] = stable_alpha(R, q + 3, n);
-  double dist = 0;
-  int index = 0;
-  stable_root(a.data(), count, alpha, &dist, &index);
-  return index + 3;
+  if (count < 1) return 0;
+  const auto at = [&](int q) { return std::fabs(stable_alpha(R, q + 3, n) - alpha); };
+  if (std::isnan(at(0))) return 3;
+  struct Least {
+    double distance;
+    int q;  // -1: no distance in the block is a number
+  };
+  constexpr int kBlock = 1 << 15;
+  const auto blocks = static_cast<std::size_t>((count + kBlock - 1) / kBlock);
+  WorkArray<Least> least(blocks);
+  if (!least) return 0;
+  const bool finished = threads::parallel_for(blocks, 40.0 * kBlock, [&](std::size_t b) {
+    Least best{0, -1};
+    const int end = std::min(count, static_cast<int>(b + 1) * kBlock);
+    for (int q = static_cast<int>(b) * kBlock; q < end; ++q) {
+      const double d = at(q);
+      if (best.q < 0 ? !std::isnan(d) : d < best.distance) best = {d, q};
+    }
+    least[b] = best;
+  });
+  if (!finished) return 0;
+  Least best = least[0];  // block 0 holds q = 0, whose distance is a number
+  for (std::size_t b = 1; b < blocks; ++b)
+    if (least[b].q >= 0 && least[b].distance < best.distance) best = least[b];
+  return best.q + 3;
 }
 
 bool sector_counts(const double* x1, const double* x2, int n, const double* theta, int m, double rmin,
