@@ -65,8 +65,7 @@ int points(const Table& table, double alpha, double n_clamped) {
 
 KoutrouvelisFault koutrouvelis(const double* sample, int n, KoutrouvelisEstimate& e) noexcept {
   if (n < kMinKoutrouvelisSample) return KoutrouvelisFault::too_short;
-  for (int i = 0; i < n; ++i)
-    if (!std::isfinite(sample[i])) return KoutrouvelisFault::not_finite;
+  if (!all_finite(sample, n)) return KoutrouvelisFault::not_finite;
   WorkArray<double> x(std::span<const double>(sample, static_cast<std::size_t>(n)));
   if (!x) return KoutrouvelisFault::memory;
   const double mean0 = mean_of(sample, n);
