@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "stable/blocks.hpp"
 #include "stable/mcculloch.hpp"
 #include "stable/tables.hpp"
 #include "support/diagnostics.hpp"
@@ -66,15 +67,21 @@ int points(const Table& table, double alpha, double n_clamped) {
 KoutrouvelisFault koutrouvelis(const double* sample, int n, KoutrouvelisEstimate& e) noexcept {
   if (n < kMinKoutrouvelisSample) return KoutrouvelisFault::too_short;
   if (!all_finite(sample, n)) return KoutrouvelisFault::not_finite;
-  WorkArray<double> x(std::span<const double>(sample, static_cast<std::size_t>(n)));
+  // The work copy, written on the pool (a fresh block's pages are faulted in where written).
+  WorkArray<double> x(static_cast<std::size_t>(n));
   if (!x) return KoutrouvelisFault::memory;
-  const double mean0 = mean_of(sample, n);
+  const auto each = [&](auto&& f) {
+    return for_blocks(n, 2, [&](std::size_t, int begin, int end) {
+      for (int i = begin; i < end; ++i) f(i);
+    });
+  };
+  if (!each([&](int i) { x[i] = sample[i]; })) return KoutrouvelisFault::stopped;
   vortane::stable_sort(x.begin(), x.end());
   const int i28 = quantile_index(n, 0.28), i72 = quantile_index(n, 0.72);
   const double m = stable_E(x.data() + i28, i72 - i28 + 1);
   const double c0 = (x[i72] - x[i28]) / 1.654;
   if (!(c0 > 0)) return KoutrouvelisFault::no_spread;
-  for (double& v : x) v = (v - m) / c0;
+  if (!each([&](int i) { x[i] = (x[i] - m) / c0; })) return KoutrouvelisFault::stopped;
 
   const double n_clamped = clamp(n, 200, 1600);
   WorkArray<double> t_log(11), y(11);
@@ -99,7 +106,7 @@ KoutrouvelisFault koutrouvelis(const double* sample, int n, KoutrouvelisEstimate
   e.alpha = alpha;
   const double s = std::pow(std::exp(b) / 2, 1 / alpha);
   e.scale = c0 * s;
-  for (double& v : x) v = v / s;
+  if (!each([&](int i) { x[i] = x[i] / s; })) return KoutrouvelisFault::stopped;
 
   const double alpha_l = clamp(alpha, 0.3, 1.9);
   const int L = points(kKouL, alpha_l, n_clamped);
@@ -128,8 +135,8 @@ KoutrouvelisFault koutrouvelis(const double* sample, int n, KoutrouvelisEstimate
   const double b1 = (suu * swg - suw * sug) / det;
   e.beta = clamp(b1, -1, 1);
   // d is the location of the standardised and rescaled sample; back in the sample's units it
-  // is m + c0 s d.
-  e.location = alpha > 1 ? mean0 : m + c0 * s * d;
+  // is m + c0 s d. Above alpha = 1 the location is the plain mean of the sample as given.
+  e.location = alpha > 1 ? mean_of(sample, n) : m + c0 * s * d;
   return KoutrouvelisFault::none;
 }
 

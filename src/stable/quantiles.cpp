@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "stable/blocks.hpp"
 #include "stable/mcculloch.hpp"
 #include "stable/tables.hpp"
 #include "support/diagnostics.hpp"
@@ -156,69 +157,61 @@ bool windowed_quantiles(const double* x, int n, const int (&idx)[5], double (&va
     const double expected = double(ranks[2 * j + 1] - ranks[2 * j]) / kSubsample * n;
     cap[j] = static_cast<long>(expected * 1.25) + 1024;
   }
-  // Two passes over chunks of the sample on the pool: the first counts the values at or above
-  // each pivot and in each window (those at odd places), the second copies each chunk's window
+  // Two passes over blocks of the sample on the pool: the first counts the values at or above
+  // each pivot and in each window (those at odd places), the second copies each block's window
   // values into its own stretch of its window, so that a window holds its values in sample order.
-  constexpr int kChunk = 1 << 16, kBlock = 256;
   struct Counts {
     long at_or_above[10];
     long fill[5];
   };
-  const auto chunks = static_cast<std::size_t>((n + kChunk - 1) / kChunk);
-  WorkArray<Counts> counts(chunks);
+  const std::size_t blocks = block_count(n);
+  WorkArray<Counts> counts(blocks);
   if (!counts) return false;
-  const auto chunk_of = [&](std::size_t c, auto&& each_block) {
-    long place[kBlock];
-    const int end = std::min(n, static_cast<int>(c + 1) * kChunk);
-    long at_or_above[10] = {};
-    for (int b0 = static_cast<int>(c) * kChunk; b0 < end; b0 += kBlock) {
-      const int m = std::min(kBlock, end - b0);
-      place_values(x + b0, m, pivot, place, at_or_above);
-      each_block(x + b0, m, place);
+  // Calls window(j, value) for the values of [begin, end) in window j, in order; the counts at or
+  // above the pivots are added to at_or_above.
+  const auto places = [&](int begin, int end, long (&at_or_above)[10], auto&& window) {
+    constexpr int kRun = 256;
+    long place[kRun];
+    for (int r = begin; r < end; r += kRun) {
+      const int m = std::min(kRun, end - r);
+      place_values(x + r, m, pivot, place, at_or_above);
+      for (int e = 0; e < m; ++e)
+        if (place[e] & 1) window(place[e] >> 1, x[r + e]);
     }
-    return Counts{{at_or_above[0], at_or_above[1], at_or_above[2], at_or_above[3], at_or_above[4], at_or_above[5],
-                   at_or_above[6], at_or_above[7], at_or_above[8], at_or_above[9]},
-                  {}};
   };
-  if (!threads::parallel_for(chunks, 12.0 * kChunk, [&](std::size_t c) {
-        long fill[5] = {};
-        Counts k = chunk_of(c, [&](const double*, int m, const long* place) {
-          for (int e = 0; e < m; ++e)
-            if (place[e] & 1) ++fill[place[e] >> 1];
-        });
-        std::copy(fill, fill + 5, k.fill);
-        counts[c] = k;
+  if (!for_blocks(n, 12, [&](std::size_t b, int begin, int end) {
+        Counts k{};
+        places(begin, end, k.at_or_above, [&](long j, double) { ++k.fill[j]; });
+        counts[b] = k;
       }))
     return false;
   long at_or_above[10] = {}, fill[5] = {};
-  for (std::size_t c = 0; c < chunks; ++c) {
-    for (int k = 0; k < 10; ++k) at_or_above[k] += counts[c].at_or_above[k];
-    for (int j = 0; j < 5; ++j) fill[j] += counts[c].fill[j];
+  for (std::size_t b = 0; b < blocks; ++b) {
+    for (int k = 0; k < 10; ++k) at_or_above[k] += counts[b].at_or_above[k];
+    for (int j = 0; j < 5; ++j) fill[j] += counts[b].fill[j];
   }
   for (int j = 0; j < 5; ++j)
     if (fill[j] > cap[j]) return false;
-  // Window j from start[j]; chunk c's values of it from its own offset on.
+  // Window j from start[j]; block b's values of it from its own offset on.
   long start[5], total = 0;
   for (int j = 0; j < 5; ++j) {
     start[j] = total;
     total += fill[j];
   }
-  WorkArray<long> offset(chunks * 5);
+  WorkArray<long> offset(blocks * 5);
   WorkArray<double> gathered(static_cast<std::size_t>(total));
   if (!offset || !gathered) return false;
   for (int j = 0; j < 5; ++j) {
     long at = start[j];
-    for (std::size_t c = 0; c < chunks; ++c) {
-      offset[c * 5 + j] = at;
-      at += counts[c].fill[j];
+    for (std::size_t b = 0; b < blocks; ++b) {
+      offset[b * 5 + j] = at;
+      at += counts[b].fill[j];
     }
   }
-  if (!threads::parallel_for(chunks, 12.0 * kChunk, [&](std::size_t c) {
-        long* const next = offset.data() + c * 5;
-        chunk_of(c, [&](const double* xb, int m, const long* place) {
-          for (int e = 0; e < m; ++e)
-            if (place[e] & 1) gathered[static_cast<std::size_t>(next[place[e] >> 1]++)] = xb[e];
-        });
+  if (!for_blocks(n, 12, [&](std::size_t b, int begin, int end) {
+        long* const next = offset.data() + b * 5;
+        long ignored[10] = {};
+        places(begin, end, ignored, [&](long j, double v) { gathered[static_cast<std::size_t>(next[j]++)] = v; });
       }))
     return false;
   // Values at place k: those at or above pivot k - 1 but not pivot k.
@@ -296,12 +289,10 @@ Estimate estimate(const Quantiles& q, int n, double mean, bool beta_zero_at_two)
 }
 
 bool all_finite(const double* x, int n) noexcept {
-  constexpr int kBlock = 1 << 16;
   std::atomic<bool> finite{true};
-  const bool finished = threads::parallel_for(static_cast<std::size_t>((n + kBlock - 1) / kBlock), kBlock, [&](std::size_t b) {
-    const int end = std::min(n, static_cast<int>(b + 1) * kBlock);
+  const bool finished = for_blocks(n, 1, [&](std::size_t, int begin, int end) {
     bool all = true;
-    for (int i = static_cast<int>(b) * kBlock; i < end; ++i) all &= std::isfinite(x[i]);
+    for (int i = begin; i < end; ++i) all &= std::isfinite(x[i]);
     if (!all) finite.store(false, std::memory_order_relaxed);
   });
   return finished && finite.load(std::memory_order_relaxed);

@@ -17,9 +17,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "stable/blocks.hpp"
 #include "support/diagnostics.hpp"
 #include "support/sort.hpp"
-#include "support/threads.hpp"
 #include "support/work_array.hpp"
 #include "vortane/stable.h"
 
@@ -28,10 +28,8 @@ namespace vortane::stable {
 WorkArray<double> sorted_moduli(double* x1, double* x2, int n) noexcept {
   WorkArray<double> R(static_cast<std::size_t>(n));
   if (!R) return R;
-  constexpr int kBlock = 1 << 16;
-  if (!threads::parallel_for(static_cast<std::size_t>((n + kBlock - 1) / kBlock), 4.0 * kBlock, [&](std::size_t b) {
-        const int end = std::min(n, static_cast<int>(b + 1) * kBlock);
-        for (int i = static_cast<int>(b) * kBlock; i < end; ++i) R[i] = stable_modu(x1, x2, i);
+  if (!for_blocks(n, 4, [&](std::size_t, int begin, int end) {
+        for (int i = begin; i < end; ++i) R[i] = stable_modu(x1, x2, i);
       }))
     return {};
   // Moduli are never -0 nor NaN: every sorted order of them is the one array.
@@ -53,20 +51,18 @@ int tail_count(double* R, int n, double alpha) noexcept {
     double distance;
     int q;  // -1: no distance in the block is a number
   };
-  constexpr int kBlock = 1 << 15;
-  const auto blocks = static_cast<std::size_t>((count + kBlock - 1) / kBlock);
+  const std::size_t blocks = block_count(count);
   WorkArray<Least> least(blocks);
   if (!least) return 0;
-  const bool finished = threads::parallel_for(blocks, 40.0 * kBlock, [&](std::size_t b) {
-    Least best{0, -1};
-    const int end = std::min(count, static_cast<int>(b + 1) * kBlock);
-    for (int q = static_cast<int>(b) * kBlock; q < end; ++q) {
-      const double d = at(q);
-      if (best.q < 0 ? !std::isnan(d) : d < best.distance) best = {d, q};
-    }
-    least[b] = best;
-  });
-  if (!finished) return 0;
+  if (!for_blocks(count, 40, [&](std::size_t b, int begin, int end) {
+        Least best{0, -1};
+        for (int q = begin; q < end; ++q) {
+          const double d = at(q);
+          if (best.q < 0 ? !std::isnan(d) : d < best.distance) best = {d, q};
+        }
+        least[b] = best;
+      }))
+    return 0;
   Least best = least[0];  // block 0 holds q = 0, whose distance is a number
   for (std::size_t b = 1; b < blocks; ++b)
     if (least[b].q >= 0 && least[b].distance < best.distance) best = least[b];
@@ -78,26 +74,24 @@ bool sector_counts(const double* x1, const double* x2, int n, const double* thet
   // Each pair in the tail falls in the first sector whose angle is at least its own; the counts
   // are then the running sums of these bins. Blocks of pairs bin on threads; integer sums do not
   // depend on their order.
-  constexpr int kBlock = 1 << 14;
-  const int blocks = (n + kBlock - 1) / kBlock;
-  WorkArray<int> bins(static_cast<std::size_t>(blocks) * static_cast<std::size_t>(m));
+  const std::size_t blocks = block_count(n);
+  WorkArray<int> bins(blocks * static_cast<std::size_t>(m));
   if (!bins) return vortane::diag::malloc_error(), false;
   auto* px1 = const_cast<double*>(x1);
   auto* px2 = const_cast<double*>(x2);
-  const bool finished = threads::parallel_for(static_cast<std::size_t>(blocks), 40.0 * kBlock, [&](std::size_t b) {
-    int* bin = bins.data() + b * m;
-    const int end = std::min(n, static_cast<int>(b + 1) * kBlock);
-    for (int i = static_cast<int>(b) * kBlock; i < end; ++i) {
-      if (!(stable_modu(px1, px2, i) >= rmin)) continue;
-      const double a = stable_arg(px1, px2, i);
-      const double* first = std::lower_bound(theta, theta + m, a);
-      if (first != theta + m && a <= *first) ++bin[first - theta];  // NaN angles count nowhere
-    }
-  });
-  if (!finished) return false;
+  if (!for_blocks(n, 4, [&](std::size_t b, int begin, int end) {
+        int* bin = bins.data() + b * m;
+        for (int i = begin; i < end; ++i) {
+          if (!(stable_modu(px1, px2, i) >= rmin)) continue;
+          const double a = stable_arg(px1, px2, i);
+          const double* first = std::lower_bound(theta, theta + m, a);
+          if (first != theta + m && a <= *first) ++bin[first - theta];  // NaN angles count nowhere
+        }
+      }))
+    return false;
   int running = 0;
   for (int j = 0; j < m; ++j) {
-    for (int b = 0; b < blocks; ++b) running += bins[static_cast<std::size_t>(b) * m + static_cast<std::size_t>(j)];
+    for (std::size_t b = 0; b < blocks; ++b) running += bins[b * m + static_cast<std::size_t>(j)];
     counts[j] = running;
   }
   return true;
