@@ -120,10 +120,10 @@ VORTANE_API int VRT_stable_test(void) {
   double* sd = out.real(M, 4);
   if (!out) return out.failure();
   // The means of blocks of one value are the sample's values, except that a -0 becomes 0: a
-  // sample without -0 is its own series of block means, read in place; the others need room
-  // for half the sample at most.
+  // sample without -0 is its own series of block means, read in place; the longer blocks need
+  // room for half the sample at most.
   const bool own_means = std::none_of(in->data, in->data + n, [](double v) { return v == 0 && std::signbit(v); });
-  WorkArray<double> y(static_cast<std::size_t>(own_means ? n / 2 : n));
+  WorkArray<double> y(static_cast<std::size_t>(!own_means ? n : M >= 2 ? n / 2 : 0));
   if (!y) return cmd.malloc_error();
   for (int b = 1; b <= M; ++b) {
     const int K = n / b;
