@@ -1,13 +1,16 @@
 // Stable laws: draws per second (alpha 1.5, beta 0.5; one stable_s call each, and the command
 // sim_stable, which draws from tables), and the estimators McCulloch and
 // Koutrouvelis on 10^6 samples through the host (a call copies the sample onto the host's stack
-// once; BM_HostCopyOnly measures that share).
+// once; BM_HostCopyOnly measures that share); their sort on 1 and 8 threads against
+// std::stable_sort.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "sarnel/host.hpp"
 #include "vortane/random.h"
+#include "vortane/runtime.h"
 #include "vortane/stable.h"
 
 namespace {
@@ -81,5 +84,41 @@ void BM_HostCopyOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HostCopyOnly)->Unit(benchmark::kMillisecond);
+
+// The sort the estimators share, on the pool (the argument: threads), against the standard
+// library's stable sort on the same 2^23 draws in the same run: the same array, bit for bit.
+const std::vector<double>& unsorted() {
+  static const std::vector<double> v = [] {
+    std::vector<double> x(std::size_t{1} << 23);
+    vortane_srand48(3);
+    for (double& d : x) d = stable_s(1.5, 0.0);
+    return x;
+  }();
+  return v;
+}
+
+void BM_StableSortOnThePool(benchmark::State& state) {
+  vortane_set_threads(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<double> x = unsorted();
+    state.ResumeTiming();
+    stable_sort(static_cast<int>(x.size()), x.data());
+    benchmark::DoNotOptimize(x.data());
+  }
+  vortane_set_threads(0);
+}
+BENCHMARK(BM_StableSortOnThePool)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StdStableSort(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<double> x = unsorted();
+    state.ResumeTiming();
+    std::stable_sort(x.begin(), x.end());
+    benchmark::DoNotOptimize(x.data());
+  }
+}
+BENCHMARK(BM_StdStableSort)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -2,13 +2,14 @@
 // sizes. The default rows take half the sizes users give: the spectral measure and covariation
 // of 2^22 pairs, the large-deviation spectrum of a function and Koutrouvelis' estimator on 2^23
 // samples, the partition function of a measure without repeated contents on 2^23 cells with 41
-// exponents, that of a 4096 x 2048 image, and the Hoelder exponents of a function at 32 scales
-// on 2^18 samples (2^23 values of output). The rows named Full, registered only with --full
-// (they take minutes and several GiB), take the sizes users give: 2^23 pairs, 2^24 samples,
-// 4096 x 4096; fch1d at 32 scales on 2^24 (4 GiB of output, more than one record of the bridge
-// holds: the row reports the command's failure), as far as one record goes (2 GiB: 15 scales on
-// 2^24, 32 scales on 2^22), and its engine alone at 32 scales on 2^24. The rows named Split
-// time the phases of fch1d and fcfg1d one by one. The host's stack grows to what each call needs.
+// exponents, that of a 4096 x 2048 image, the Hoelder exponents of a function at 32 scales on
+// 2^18 samples (2^23 values of output) and its continuous wavelet transform at 32 scales. The
+// rows named Full, registered only with --full (they take minutes and several GiB), take the
+// sizes users give: 2^23 pairs, 2^24 samples, 4096 x 4096; fch1d at 32 scales on 2^24 (4 GiB of
+// output, more than one record of the bridge holds: the row reports the command's failure), as
+// far as one record goes (2 GiB: 15 scales on 2^24, 32 scales on 2^22), and its engine alone at
+// 32 scales on 2^24. The rows named Split time the phases of fch1d and fcfg1d one by one. The
+// host's stack grows to what each call needs.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -120,6 +121,13 @@ void BM_Fch1d(benchmark::State& state) {
   run(state, "fch1d", in, 2);
 }
 
+// The Mexican-hat transform of 2^18 samples at 32 scales from 1 to 16 (2^23 values of output).
+void BM_Cwt(benchmark::State& state) {
+  static const std::vector<Value> in{Value::row(walk(1 << 18, 10)), Value::scalar(0.4 / 16), Value::scalar(0.4),
+                                     Value::scalar(32)};
+  run(state, "cwt", in, 1);
+}
+
 #define THREADED(name) \
   BENCHMARK(name)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime()
 THREADED(BM_StableSm);
@@ -129,6 +137,7 @@ THREADED(BM_Koutrouvelis);
 THREADED(BM_Mdzq1d);
 THREADED(BM_Mdzq2d);
 THREADED(BM_Fch1d);
+THREADED(BM_Cwt);
 
 // The rows at the sizes users give. Inputs are made once per row, when it first runs.
 constexpr std::size_t kPairs = std::size_t{1} << 23, kSamples = std::size_t{1} << 24;

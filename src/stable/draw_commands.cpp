@@ -35,7 +35,8 @@ VORTANE_API int VRT_sim_stable(void) {
 
   vortane::entry::Outputs out(cmd);
   double* path = out.real(n + 1, 1);
-  double* steps = out.real(n, 1);
+  // The increments only when they are asked for.
+  double* steps = cmd.nout() >= 2 ? out.real(n, 1) : nullptr;
   if (!out) return cmd.malloc_error();
   vortane::random::reseed_from_clock();
   if (!vortane::stable::draw_motion(alpha, beta, mu, gamma, n, steps, path))

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "stable/blocks.hpp"
 #include "support/progress.hpp"
 #include "support/threads.hpp"
 #include "support/work_array.hpp"
@@ -118,24 +119,26 @@ bool draw_motion(double alpha, double beta, double mu, double gamma, int n, doub
       wt[d] = w_factor(law, expo_of(d / 32767.0));
     }
     // The generator is one sequence: its values are drawn first, in order, each draw's pair
-    // kept in its own step's slot; the draws are then combined on the pool, and summed in order.
+    // kept in its own step's slot (that of the steps, or the path's slot it is added into when
+    // only the path is wanted); the draws are then combined on the pool, and summed in order.
+    double* const kept = steps != nullptr ? steps : path + 1;
     for (int i = 0; i < n; ++i) {
       const auto du = static_cast<std::uint64_t>(vortane_lrand48());
       const auto dw = static_cast<std::uint64_t>(vortane_lrand48());
       const std::uint64_t pair = du | dw << 32;
-      std::memcpy(steps + i, &pair, sizeof pair);
+      std::memcpy(kept + i, &pair, sizeof pair);
     }
-    const auto blocks = static_cast<std::size_t>((n + kBlock - 1) / kBlock);
-    const bool combined = vortane::threads::parallel_for(blocks, 40.0 * kBlock, [&](std::size_t b) {
-      const int end = std::min(n, static_cast<int>(b + 1) * kBlock);
-      for (int i = static_cast<int>(b) * kBlock; i < end; ++i) {
+    const bool combined = vortane::threads::parallel_for(block_count(n), 40.0 * kSampleBlock, [&](std::size_t b) {
+      const int begin = static_cast<int>(b) * kSampleBlock;
+      const int end = std::min(n, begin + kSampleBlock);
+      for (int i = begin; i < end; ++i) {
         std::uint64_t pair;
-        std::memcpy(&pair, steps + i, sizeof pair);
-        steps[i] = gamma * combine(law, ut[pair & 0xffffffffu], wt[pair >> 32]) + mu;
+        std::memcpy(&pair, kept + i, sizeof pair);
+        kept[i] = gamma * combine(law, ut[pair & 0xffffffffu], wt[pair >> 32]) + mu;
       }
     });
     if (!combined) return false;
-    for (int i = 1; i <= n; ++i) path[i] = path[i - 1] + steps[i - 1];
+    for (int i = 1; i <= n; ++i) path[i] = path[i - 1] + kept[i - 1];
     return true;
   }
   for (int first = 1; first <= n; first += kBlock) {
@@ -143,7 +146,7 @@ bool draw_motion(double alpha, double beta, double mu, double gamma, int n, doub
     const int last = n - first < kBlock ? n : first + kBlock - 1;
     for (int i = first; i <= last; ++i) {
       const double x = gamma * stable_s(alpha, beta) + mu;
-      steps[i - 1] = x;
+      if (steps != nullptr) steps[i - 1] = x;
       path[i] = path[i - 1] + x;
     }
   }

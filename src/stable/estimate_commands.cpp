@@ -1,6 +1,7 @@
 // Commands McCulloch (quantile estimates of the four stable parameters with their asymptotic
 // deviations), Koutrouvelis (characteristic-function regression) and stable_test (McCulloch's
 // estimates on the block means of a sample, for growing block sizes).
+#include <algorithm>
 #include <cmath>
 
 #include "bridge/entry.hpp"
@@ -118,15 +119,26 @@ VORTANE_API int VRT_stable_test(void) {
   double* est = out.real(M, 4);
   double* sd = out.real(M, 4);
   if (!out) return out.failure();
-  WorkArray<double> y(static_cast<std::size_t>(n));
+  // The means of blocks of one value are the sample's values, except that a -0 becomes 0: a
+  // sample without -0 is its own series of block means, read in place; the longer blocks need
+  // room for half the sample at most.
+  const bool own_means = std::none_of(in->data, in->data + n, [](double v) { return v == 0 && std::signbit(v); });
+  WorkArray<double> y(static_cast<std::size_t>(!own_means ? n : M >= 2 ? n / 2 : 0));
   if (!y) return cmd.malloc_error();
   for (int b = 1; b <= M; ++b) {
     const int K = n / b;
-    // The block means straight from the sample, which they only read.
-    for (int j = 1; j <= K; ++j) y[j - 1] = st::block_mean(in->data, b, j);
     // The mean of the block means, taken in their order, as McCulloch takes the sample's.
-    const double mean = st::mean_of(y.data(), K);
-    const st::Quantiles q = st::sample_quantiles(y.data(), K);
+    double mean = 0;
+    st::Quantiles q{};
+    if (b == 1 && own_means) {
+      mean = st::mean_of(in->data, n);
+      if (!st::read_quantiles(in->data, n, q)) return cmd.malloc_error();
+    } else {
+      // The block means straight from the sample, which they only read.
+      for (int j = 1; j <= K; ++j) y[j - 1] = st::block_mean(in->data, b, j);
+      mean = st::mean_of(y.data(), K);
+      q = st::sample_quantiles(y.data(), K);
+    }
     if (st::no_spread(q))
       return cmd.failf("stable_test : The means of blocks of %d values have no spread (equal 0.05 and 0.95 quantiles)\n",
                        b);

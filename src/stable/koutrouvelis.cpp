@@ -18,9 +18,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "stable/blocks.hpp"
 #include "stable/mcculloch.hpp"
 #include "stable/tables.hpp"
 #include "support/diagnostics.hpp"
+#include "support/sort.hpp"
 #include "support/threads.hpp"
 #include "support/work_array.hpp"
 #include "vortane/stable.h"
@@ -34,13 +36,15 @@ constexpr double kPiGrid = 3.1415927;
 double clamp(double v, double lo, double hi) { return v > hi ? hi : v < lo ? lo : v; }
 
 // log(-log |phi(t_k)|^2) against log|t_k| for t_k = k pi' / 25, k = 1 ... count; the regression's
-// intercept and slope.
-// The frequencies are independent: one per item of the pool. The first `known` of them are
-// already in t_log and y (the same frequencies on the same sample). false when stopped.
+// intercept and slope. The frequencies are independent: one per item of the pool. The first
+// `known` of them are already in t_log and y (the same frequencies on the same sample); those
+// from count on up to `ahead` are computed too, for a later regression over more of them (t_log
+// and y hold max(count, ahead)). false when stopped.
 bool first_regression(double* x, int n, int count, double* t_log, double* y, double& intercept, double& slope,
-                      int known = 0) {
-  known = std::min(known, count);
-  const auto todo = static_cast<std::size_t>(count - known);
+                      int known = 0, int ahead = 0) {
+  const int last = std::max(count, ahead);
+  known = std::min(known, last);
+  const auto todo = static_cast<std::size_t>(last - known);
   const bool finished = threads::parallel_for(todo, 40.0 * n, [&](std::size_t i) {
     const int k = static_cast<int>(i) + known + 1;
     const double t = k * kPiGrid / 25;
@@ -55,6 +59,15 @@ bool first_regression(double* x, int n, int count, double* t_log, double* y, dou
   return true;
 }
 
+// The number of frequencies worth computing with the first 11: the threads the pool's last
+// round of 11 would leave idle take the next ones, which the second regression reads when its K
+// reaches them.
+int first_frequencies(int n) {
+  const int threads = threads::count();
+  if (threads < 2 || 11 * 40.0 * n < threads::kMinimumWork) return 11;
+  return 11 + (threads - 11 % threads) % threads;
+}
+
 // Table entry at (alpha, n) rounded to the nearest integer, halves up.
 int points(const Table& table, double alpha, double n_clamped) {
   return static_cast<int>(std::floor(interpolate(table, alpha, n_clamped, 0) + 0.5));
@@ -64,30 +77,37 @@ int points(const Table& table, double alpha, double n_clamped) {
 
 KoutrouvelisFault koutrouvelis(const double* sample, int n, KoutrouvelisEstimate& e) noexcept {
   if (n < kMinKoutrouvelisSample) return KoutrouvelisFault::too_short;
-  for (int i = 0; i < n; ++i)
-    if (!std::isfinite(sample[i])) return KoutrouvelisFault::not_finite;
-  WorkArray<double> x(std::span<const double>(sample, static_cast<std::size_t>(n)));
+  if (!all_finite(sample, n)) return KoutrouvelisFault::not_finite;
+  // The work copy, written on the pool (a fresh block's pages are faulted in where written).
+  WorkArray<double> x(static_cast<std::size_t>(n));
   if (!x) return KoutrouvelisFault::memory;
-  const double mean0 = mean_of(sample, n);
-  stable_sort(n, x.data());
+  const auto each = [&](auto&& f) {
+    return for_blocks(n, 2, [&](std::size_t, int begin, int end) {
+      for (int i = begin; i < end; ++i) f(i);
+    });
+  };
+  if (!each([&](int i) { x[i] = sample[i]; })) return KoutrouvelisFault::stopped;
+  vortane::stable_sort(x.begin(), x.end());
   const int i28 = quantile_index(n, 0.28), i72 = quantile_index(n, 0.72);
   const double m = stable_E(x.data() + i28, i72 - i28 + 1);
   const double c0 = (x[i72] - x[i28]) / 1.654;
   if (!(c0 > 0)) return KoutrouvelisFault::no_spread;
-  for (double& v : x) v = (v - m) / c0;
+  if (!each([&](int i) { x[i] = (x[i] - m) / c0; })) return KoutrouvelisFault::stopped;
 
   const double n_clamped = clamp(n, 200, 1600);
-  WorkArray<double> t_log(11), y(11);
+  const int ahead = first_frequencies(n);
+  WorkArray<double> t_log(static_cast<std::size_t>(ahead)), y(static_cast<std::size_t>(ahead));
   if (!t_log || !y) return KoutrouvelisFault::memory;
   double b = 0, alpha0 = 0;
-  if (!first_regression(x.data(), n, 11, t_log.data(), y.data(), b, alpha0)) return KoutrouvelisFault::stopped;
+  if (!first_regression(x.data(), n, 11, t_log.data(), y.data(), b, alpha0, 0, ahead))
+    return KoutrouvelisFault::stopped;
   // A non-number here (a standardised value that overflows) leaves no row of the tables to read.
   if (std::isnan(alpha0)) return KoutrouvelisFault::no_exponent;
   const int K = points(kKouK, clamp(alpha0, 0.3, 1.9), n_clamped);
   // The second regression's first frequencies are the first one's: their values are kept.
   WorkArray<double> t_log_K(static_cast<std::size_t>(K)), y_K(static_cast<std::size_t>(K));
   if (!t_log_K || !y_K) return KoutrouvelisFault::memory;
-  const int known = std::min(K, 11);
+  const int known = std::min(K, ahead);
   for (int k = 0; k < known; ++k) {
     t_log_K[k] = t_log[k];
     y_K[k] = y[k];
@@ -99,7 +119,7 @@ KoutrouvelisFault koutrouvelis(const double* sample, int n, KoutrouvelisEstimate
   e.alpha = alpha;
   const double s = std::pow(std::exp(b) / 2, 1 / alpha);
   e.scale = c0 * s;
-  for (double& v : x) v = v / s;
+  if (!each([&](int i) { x[i] = x[i] / s; })) return KoutrouvelisFault::stopped;
 
   const double alpha_l = clamp(alpha, 0.3, 1.9);
   const int L = points(kKouL, alpha_l, n_clamped);
@@ -128,8 +148,8 @@ KoutrouvelisFault koutrouvelis(const double* sample, int n, KoutrouvelisEstimate
   const double b1 = (suu * swg - suw * sug) / det;
   e.beta = clamp(b1, -1, 1);
   // d is the location of the standardised and rescaled sample; back in the sample's units it
-  // is m + c0 s d.
-  e.location = alpha > 1 ? mean0 : m + c0 * s * d;
+  // is m + c0 s d. Above alpha = 1 the location is the plain mean of the sample as given.
+  e.location = alpha > 1 ? mean_of(sample, n) : m + c0 * s * d;
   return KoutrouvelisFault::none;
 }
 

@@ -44,6 +44,9 @@ struct Estimate {
 // is exactly 2 (the aggregation test does).
 Estimate estimate(const Quantiles& q, int n, double mean, bool beta_zero_at_two) noexcept;
 
+// No NaN nor infinity among x[0 ... n-1].
+bool all_finite(const double* x, int n) noexcept;
+
 // Why a sample cannot be estimated (fewer than 11 values, a NaN or an infinity), or none.
 enum class SampleFault { none, too_short, not_finite };
 SampleFault check_sample(const double* x, int n) noexcept;

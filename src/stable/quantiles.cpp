@@ -16,15 +16,19 @@
 // each pivot, a second gathers the few values between the two pivots of each rank, and the
 // rank is selected among those. When a rank falls outside its window (a subsample that
 // misrepresents the sample), the sample is copied and the ranks are selected in the copy, each
-// step partitioning the part between two ranks already placed.
+// step partitioning the part between two ranks already placed. The passes run on the pool by
+// chunks of the sample; each window keeps its values in sample order, as one pass would.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
+#include "stable/blocks.hpp"
 #include "stable/mcculloch.hpp"
 #include "stable/tables.hpp"
 #include "support/diagnostics.hpp"
 #include "support/sort.hpp"
+#include "support/threads.hpp"
 #include "support/work_array.hpp"
 #include "vortane/stable.h"
 
@@ -79,15 +83,53 @@ namespace {
 
 constexpr int kSubsample = 16384;
 
-// The windowed selection of the five quantile ranks of x[0 ... n-1], read only; false when a
-// rank is not inside its window (or memory is short) and the caller must select in a copy.
+// The place of each of x[0 ... m-1] among the ten ascending pivots (the number of pivots at most
+// the value) into place[], and the count at or above each pivot added to at_or_above[], four
+// values at a time (the function is also built for AVX2, chosen at load time where the
+// processor has it).
 #if defined(__SANITIZE_THREAD__)  // its instrumented resolver would run before its start-up
 #define VORTANE_QUANTILE_CLONES
 #else
 #define VORTANE_QUANTILE_CLONES __attribute__((target_clones("avx2", "default")))
 #endif
-VORTANE_QUANTILE_CLONES bool windowed_quantiles(const double* x, int n, const int (&idx)[5],
-                                                                         double (&value)[5]) noexcept {
+VORTANE_QUANTILE_CLONES void place_values(const double* x, int m, const double (&pivot)[10], long* place,
+                                          long (&at_or_above)[10]) noexcept {
+  typedef double Pair __attribute__((vector_size(32)));
+  typedef long Mask __attribute__((vector_size(32)));
+  Mask at_or_above_pairs[10] = {};
+  Pair pk[10];
+  for (int k = 0; k < 10; ++k) pk[k] = Pair{pivot[k], pivot[k], pivot[k], pivot[k]};
+  int e = 0;
+  for (; e + 4 <= m; e += 4) {
+    Pair v;
+    std::memcpy(&v, x + e, sizeof v);
+    Mask pl = {0, 0, 0, 0};
+    for (int k = 0; k < 10; ++k) {
+      const Mask ge = v >= pk[k];  // -1 where true
+      pl -= ge;
+      at_or_above_pairs[k] -= ge;
+    }
+    place[e] = pl[0];
+    place[e + 1] = pl[1];
+    place[e + 2] = pl[2];
+    place[e + 3] = pl[3];
+  }
+  for (; e < m; ++e) {
+    long pl = 0;
+    for (int k = 0; k < 10; ++k) {
+      const long ge = x[e] >= pivot[k];
+      pl += ge;
+      at_or_above[k] += ge;
+    }
+    place[e] = pl;
+  }
+  for (int k = 0; k < 10; ++k)
+    at_or_above[k] += at_or_above_pairs[k][0] + at_or_above_pairs[k][1] + at_or_above_pairs[k][2] + at_or_above_pairs[k][3];
+}
+
+// The windowed selection of the five quantile ranks of x[0 ... n-1], read only; false when a
+// rank is not inside its window (or memory is short) and the caller must select in a copy.
+bool windowed_quantiles(const double* x, int n, const int (&idx)[5], double (&value)[5]) noexcept {
   WorkArray<double> sub(kSubsample);
   if (!sub) return false;
   const double stride = double(n) / kSubsample;
@@ -110,81 +152,87 @@ VORTANE_QUANTILE_CLONES bool windowed_quantiles(const double* x, int n, const in
   for (int j = 0; j < 5; ++j)
     if (!(pivot[2 * j] < pivot[2 * j + 1])) return false;
   // Room for each window: its expected share of the sample with a generous margin.
-  long cap[6] = {}, start[6] = {}, fill[6] = {};
-  long total = 0;
+  long cap[5] = {};
   for (int j = 0; j < 5; ++j) {
     const double expected = double(ranks[2 * j + 1] - ranks[2 * j]) / kSubsample * n;
     cap[j] = static_cast<long>(expected * 1.25) + 1024;
+  }
+  // Two passes over blocks of the sample on the pool: the first counts the values at or above
+  // each pivot and in each window (those at odd places), the second copies each block's window
+  // values into its own stretch of its window, so that a window holds its values in sample order.
+  struct Counts {
+    long at_or_above[10];
+    long fill[5];
+  };
+  const std::size_t blocks = block_count(n);
+  WorkArray<Counts> counts(blocks);
+  if (!counts) return false;
+  // Calls window(j, value) for the values of [begin, end) in window j, in order; the counts at or
+  // above the pivots are added to at_or_above.
+  const auto places = [&](int begin, int end, long (&at_or_above)[10], auto&& window) {
+    constexpr int kRun = 256;
+    long place[kRun];
+    for (int r = begin; r < end; r += kRun) {
+      const int m = std::min(kRun, end - r);
+      place_values(x + r, m, pivot, place, at_or_above);
+      for (int e = 0; e < m; ++e)
+        if (place[e] & 1) window(place[e] >> 1, x[r + e]);
+    }
+  };
+  if (!for_blocks(n, 12, [&](std::size_t b, int begin, int end) {
+        Counts k{};
+        places(begin, end, k.at_or_above, [&](long j, double) { ++k.fill[j]; });
+        counts[b] = k;
+      }))
+    return false;
+  long at_or_above[10] = {}, fill[5] = {};
+  for (std::size_t b = 0; b < blocks; ++b) {
+    for (int k = 0; k < 10; ++k) at_or_above[k] += counts[b].at_or_above[k];
+    for (int j = 0; j < 5; ++j) fill[j] += counts[b].fill[j];
+  }
+  for (int j = 0; j < 5; ++j)
+    if (fill[j] > cap[j]) return false;
+  // Window j from start[j]; block b's values of it from its own offset on.
+  long start[5], total = 0;
+  for (int j = 0; j < 5; ++j) {
     start[j] = total;
-    total += cap[j];
+    total += fill[j];
   }
+  WorkArray<long> offset(blocks * 5);
   WorkArray<double> gathered(static_cast<std::size_t>(total));
-  if (!gathered) return false;
-  // One pass, by blocks: each value's place among the pivots (the number of pivots at most
-  // the value) and the count at or above each pivot, four values at a time (the function is
-  // also built for AVX2, chosen at load time where the processor has it); then the values at
-  // odd places, the windows, are kept.
-  constexpr int kBlock = 256;
-  typedef double Pair __attribute__((vector_size(32)));
-  typedef long Mask __attribute__((vector_size(32)));
-  Mask at_or_above_pairs[10] = {};
-  Pair pk[10];
-  for (int k = 0; k < 10; ++k) pk[k] = Pair{pivot[k], pivot[k], pivot[k], pivot[k]};
-  long at_or_above[10] = {};
-  long place[kBlock];
-  for (int b0 = 0; b0 < n; b0 += kBlock) {
-    const int m = std::min(kBlock, n - b0);
-    const double* xb = x + b0;
-    int e = 0;
-    for (; e + 4 <= m; e += 4) {
-      Pair v;
-      std::memcpy(&v, xb + e, sizeof v);
-      Mask pl = {0, 0, 0, 0};
-      for (int k = 0; k < 10; ++k) {
-        const Mask ge = v >= pk[k];  // -1 where true
-        pl -= ge;
-        at_or_above_pairs[k] -= ge;
-      }
-      place[e] = pl[0];
-      place[e + 1] = pl[1];
-      place[e + 2] = pl[2];
-      place[e + 3] = pl[3];
+  if (!offset || !gathered) return false;
+  for (int j = 0; j < 5; ++j) {
+    long at = start[j];
+    for (std::size_t b = 0; b < blocks; ++b) {
+      offset[b * 5 + j] = at;
+      at += counts[b].fill[j];
     }
-    for (; e < m; ++e) {
-      long pl = 0;
-      for (int k = 0; k < 10; ++k) {
-        const long ge = xb[e] >= pivot[k];
-        pl += ge;
-        at_or_above[k] += ge;
-      }
-      place[e] = pl;
-    }
-    for (e = 0; e < m; ++e)
-      if (place[e] & 1) {
-        const long j = place[e] >> 1;
-        if (fill[j] < cap[j]) gathered[static_cast<std::size_t>(start[j] + fill[j])] = xb[e];
-        ++fill[j];
-      }
   }
-  for (int k = 0; k < 10; ++k)
-    at_or_above[k] += at_or_above_pairs[k][0] + at_or_above_pairs[k][1] + at_or_above_pairs[k][2] + at_or_above_pairs[k][3];
+  if (!for_blocks(n, 12, [&](std::size_t b, int begin, int end) {
+        long* const next = offset.data() + b * 5;
+        long ignored[10] = {};
+        places(begin, end, ignored, [&](long j, double v) { gathered[static_cast<std::size_t>(next[j]++)] = v; });
+      }))
+    return false;
   // Values at place k: those at or above pivot k - 1 but not pivot k.
   long hist[11];
   for (int k = 0; k <= 10; ++k) hist[k] = (k == 0 ? n : at_or_above[k - 1]) - (k == 10 ? 0 : at_or_above[k]);
-  long below = 0;
+  long below = 0, rank[5];
   for (int k = 0; k < 11; ++k) {
     const long count = hist[k];
     if (k & 1) {
       const int j = k >> 1;
-      const long r = idx[j] - below;
-      if (r < 0 || r >= count || fill[j] > cap[j]) return false;
-      double* w = gathered.data() + start[j];
-      std::nth_element(w, w + r, w + fill[j]);
-      value[j] = w[r];
+      rank[j] = idx[j] - below;
+      if (rank[j] < 0 || rank[j] >= count) return false;
     }
     below += count;
   }
-  return true;
+  // The five selections, each in its own window.
+  return threads::parallel_for(5, 4.0 * static_cast<double>(total) / 5, [&](std::size_t j) {
+    double* w = gathered.data() + start[j];
+    std::nth_element(w, w + rank[j], w + fill[j]);
+    value[j] = w[rank[j]];
+  });
 }
 
 }  // namespace
@@ -240,11 +288,19 @@ Estimate estimate(const Quantiles& q, int n, double mean, bool beta_zero_at_two)
   return e;
 }
 
+bool all_finite(const double* x, int n) noexcept {
+  std::atomic<bool> finite{true};
+  const bool finished = for_blocks(n, 1, [&](std::size_t, int begin, int end) {
+    bool all = true;
+    for (int i = begin; i < end; ++i) all &= std::isfinite(x[i]);
+    if (!all) finite.store(false, std::memory_order_relaxed);
+  });
+  return finished && finite.load(std::memory_order_relaxed);
+}
+
 SampleFault check_sample(const double* x, int n) noexcept {
   if (n < kMinQuantileSample) return SampleFault::too_short;
-  for (int i = 0; i < n; ++i)
-    if (!std::isfinite(x[i])) return SampleFault::not_finite;
-  return SampleFault::none;
+  return all_finite(x, n) ? SampleFault::none : SampleFault::not_finite;
 }
 
 double mean_of(const double* x, int n) noexcept {
@@ -264,7 +320,10 @@ VORTANE_API double stable_E(double* x, int n) {
 
 VORTANE_API void stable_sort(int n, double* x) {
   if (x == nullptr || n <= 1) return;
-  double* end = std::stable_partition(x, x + n, [](double v) { return !std::isnan(v); });
+  // NaNs go last, in their order; the partition is skipped (with its buffer) when there is none.
+  double* end = x + n;
+  if (std::any_of(x, x + n, [](double v) { return std::isnan(v); }))
+    end = std::stable_partition(x, x + n, [](double v) { return !std::isnan(v); });
   vortane::stable_sort(x, end);
 }
 

@@ -17,22 +17,56 @@
 #include <algorithm>
 #include <cmath>
 
+#include "stable/blocks.hpp"
 #include "support/diagnostics.hpp"
-#include "support/threads.hpp"
+#include "support/sort.hpp"
 #include "support/work_array.hpp"
 #include "vortane/stable.h"
 
 namespace vortane::stable {
 
+WorkArray<double> sorted_moduli(double* x1, double* x2, int n) noexcept {
+  WorkArray<double> R(static_cast<std::size_t>(n));
+  if (!R) return R;
+  if (!for_blocks(n, 4, [&](std::size_t, int begin, int end) {
+        for (int i = begin; i < end; ++i) R[i] = stable_modu(x1, x2, i);
+      }))
+    return {};
+  // Moduli are never -0 nor NaN: every sorted order of them is the one array.
+  sort_values(R.begin(), R.end());
+  return R;
+}
+
 int tail_count(double* R, int n, double alpha) noexcept {
+  // stable_root over the tail indices A[q] = stable_alpha(R, q + 3, n), q = 0 ... count - 1,
+  // keeps the first least distance |A[q] - alpha| from the distance of A[0] on: a distance that
+  // is not a number never replaces one, and keeps q = 0 when it is A[0]'s. So the choice is that
+  // of q = 0 when A[0] gives no number, and otherwise the first least among the distances that
+  // are numbers: each block of q finds its own first least, and the blocks are taken in order.
   const int count = n / 2 - 3;
-  WorkArray<double> a(static_cast<std::size_t>(count));
-  if (!a) return 0;
-  for (int q = 0; q < count; ++q) a[q] = stable_alpha(R, q + 3, n);
-  double dist = 0;
-  int index = 0;
-  stable_root(a.data(), count, alpha, &dist, &index);
-  return index + 3;
+  if (count < 1) return 0;
+  const auto at = [&](int q) { return std::fabs(stable_alpha(R, q + 3, n) - alpha); };
+  if (std::isnan(at(0))) return 3;
+  struct Least {
+    double distance;
+    int q;  // -1: no distance in the block is a number
+  };
+  const std::size_t blocks = block_count(count);
+  WorkArray<Least> least(blocks);
+  if (!least) return 0;
+  if (!for_blocks(count, 40, [&](std::size_t b, int begin, int end) {
+        Least best{0, -1};
+        for (int q = begin; q < end; ++q) {
+          const double d = at(q);
+          if (best.q < 0 ? !std::isnan(d) : d < best.distance) best = {d, q};
+        }
+        least[b] = best;
+      }))
+    return 0;
+  Least best = least[0];  // block 0 holds q = 0, whose distance is a number
+  for (std::size_t b = 1; b < blocks; ++b)
+    if (least[b].q >= 0 && least[b].distance < best.distance) best = least[b];
+  return best.q + 3;
 }
 
 bool sector_counts(const double* x1, const double* x2, int n, const double* theta, int m, double rmin,
@@ -40,26 +74,24 @@ bool sector_counts(const double* x1, const double* x2, int n, const double* thet
   // Each pair in the tail falls in the first sector whose angle is at least its own; the counts
   // are then the running sums of these bins. Blocks of pairs bin on threads; integer sums do not
   // depend on their order.
-  constexpr int kBlock = 1 << 14;
-  const int blocks = (n + kBlock - 1) / kBlock;
-  WorkArray<int> bins(static_cast<std::size_t>(blocks) * static_cast<std::size_t>(m));
+  const std::size_t blocks = block_count(n);
+  WorkArray<int> bins(blocks * static_cast<std::size_t>(m));
   if (!bins) return vortane::diag::malloc_error(), false;
   auto* px1 = const_cast<double*>(x1);
   auto* px2 = const_cast<double*>(x2);
-  const bool finished = threads::parallel_for(static_cast<std::size_t>(blocks), 40.0 * kBlock, [&](std::size_t b) {
-    int* bin = bins.data() + b * m;
-    const int end = std::min(n, static_cast<int>(b + 1) * kBlock);
-    for (int i = static_cast<int>(b) * kBlock; i < end; ++i) {
-      if (!(stable_modu(px1, px2, i) >= rmin)) continue;
-      const double a = stable_arg(px1, px2, i);
-      const double* first = std::lower_bound(theta, theta + m, a);
-      if (first != theta + m && a <= *first) ++bin[first - theta];  // NaN angles count nowhere
-    }
-  });
-  if (!finished) return false;
+  if (!for_blocks(n, 4, [&](std::size_t b, int begin, int end) {
+        int* bin = bins.data() + b * m;
+        for (int i = begin; i < end; ++i) {
+          if (!(stable_modu(px1, px2, i) >= rmin)) continue;
+          const double a = stable_arg(px1, px2, i);
+          const double* first = std::lower_bound(theta, theta + m, a);
+          if (first != theta + m && a <= *first) ++bin[first - theta];  // NaN angles count nowhere
+        }
+      }))
+    return false;
   int running = 0;
   for (int j = 0; j < m; ++j) {
-    for (int b = 0; b < blocks; ++b) running += bins[static_cast<std::size_t>(b) * m + static_cast<std::size_t>(j)];
+    for (std::size_t b = 0; b < blocks; ++b) running += bins[b * m + static_cast<std::size_t>(j)];
     counts[j] = running;
   }
   return true;

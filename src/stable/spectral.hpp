@@ -1,12 +1,18 @@
 // The tail-index choice and sector counts shared by stable_sm and stable_cov.
 #pragma once
 
+#include "support/work_array.hpp"
+
 namespace vortane::stable {
 
 constexpr double kPiAngles = 3.1415926535;
 
+// The moduli stable_modu(x1, x2, i) of the n pairs, ascending; empty when memory is short.
+WorkArray<double> sorted_moduli(double* x1, double* x2, int n) noexcept;
+
 // The number of tail moduli k for the pairs (x1[i], x2[i]) with ascending moduli R[n], n >= 11:
-// k = q + 3 for the first q whose tail index stable_alpha(R, q + 3, n) is closest to alpha.
+// k = q + 3 for the first q whose tail index stable_alpha(R, q + 3, n) is closest to alpha, as
+// stable_root chooses it among them. 0 when memory is short or the command was stopped.
 int tail_count(double* R, int n, double alpha) noexcept;
 
 // The sector counts of many angles in one pass over the pairs: counts[j] = #{i : angle_i <=

@@ -17,9 +17,11 @@ using vortane::entry::Command;
 using vortane::entry::RealInput;
 namespace st = vortane::stable;
 
-// The inputs of both commands and the tail choice they share.
+// The inputs of both commands (read in place) and the tail choice they share.
 struct Pairs {
-  WorkArray<double> x1, x2, R;
+  double* x1 = nullptr;
+  double* x2 = nullptr;
+  WorkArray<double> R;
   int n = 0, k = 0;
   double alpha = 0;
 };
@@ -68,12 +70,11 @@ bool read_pairs(const Command& cmd, const PairMessages& text, Pairs& p) {
     return cmd.fail(" stable_sm : The data vectors have not the same characteristic exponent"), false;
   p.alpha = (a1 + a2) / 2;
   p.n = n;
-  p.x1 = vortane::entry::work_copy(*in1);
-  p.x2 = vortane::entry::work_copy(*in2);
-  p.R = WorkArray<double>(static_cast<std::size_t>(n));
-  if (!p.x1 || !p.x2 || !p.R) return cmd.malloc_error(), false;
-  for (int i = 0; i < n; ++i) p.R[i] = stable_modu(p.x1.data(), p.x2.data(), i);
-  stable_sort(n, p.R.data());
+  // The routines take the samples as they are exported, without const; they only read them.
+  p.x1 = const_cast<double*>(in1->data);
+  p.x2 = const_cast<double*>(in2->data);
+  p.R = st::sorted_moduli(p.x1, p.x2, n);
+  if (!p.R) return cmd.malloc_error(), false;
   p.k = st::tail_count(p.R.data(), n, p.alpha);
   if (p.k == 0) return cmd.malloc_error(), false;
   return true;
@@ -97,7 +98,7 @@ VORTANE_API int VRT_stable_sm(void) {
   // gamma[j] = stable_mspect(x1, x2, n, theta[j], R, k) for every j, in one pass.
   int count[100];
   // A stop reports itself as interrupted (InterfError); anything else is the failed allocation.
-  if (!st::sector_counts(p.x1.data(), p.x2.data(), p.n, theta, 100, p.R[p.n - p.k + 1], count))
+  if (!st::sector_counts(p.x1, p.x2, p.n, theta, 100, p.R[p.n - p.k + 1], count))
     return cmd.malloc_error();
   for (int j = 0; j < 100; ++j) gamma[j] = static_cast<double>(count[j]) / p.k;
   out.push();
@@ -115,7 +116,7 @@ VORTANE_API int VRT_stable_cov(void) {
   vortane::entry::Outputs out(cmd);
   double* cov = out.real(1, 1);
   if (!out) return cmd.malloc_error();
-  *cov = stable_cov(p.x1.data(), p.x2.data(), p.n, p.R.data(), p.k, p.alpha);
+  *cov = stable_cov(p.x1, p.x2, p.n, p.R.data(), p.k, p.alpha);
   if (vortane::progress::stopped()) return cmd.interrupted();
   out.push();
   return 1;

@@ -34,15 +34,25 @@ void* map_large(std::size_t bytes, std::size_t* mapped) noexcept {
   const std::size_t page = kLargeBlock;
   if (bytes > static_cast<std::size_t>(-1) - 2 * page) return nullptr;
   const std::size_t length = (bytes + page - 1) / page * page;
-  // Map one page more than needed and trim to a page-aligned start.
-  void* raw = mmap(nullptr, length + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) return nullptr;
-  const auto start = reinterpret_cast<std::uintptr_t>(raw);
-  const std::uintptr_t aligned = (start + page - 1) / page * page;
-  if (aligned > start) munmap(raw, aligned - start);
-  const std::size_t tail = page - (aligned - start);
-  if (tail > 0) munmap(reinterpret_cast<void*>(aligned + length), tail);
-  void* block = reinterpret_cast<void*>(aligned);
+  const auto map = [](std::size_t n) {
+    void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+  };
+  // A kernel that places whole huge pages on their boundary gives the block as it is; otherwise
+  // map one page more than needed and trim to a page-aligned start.
+  void* block = map(length);
+  if (block == nullptr) return nullptr;
+  if (reinterpret_cast<std::uintptr_t>(block) % page != 0) {
+    munmap(block, length);
+    void* raw = map(length + page);
+    if (raw == nullptr) return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + page - 1) / page * page;
+    if (aligned > start) munmap(raw, aligned - start);
+    const std::size_t tail = page - (aligned - start);
+    if (tail > 0) munmap(reinterpret_cast<void*>(aligned + length), tail);
+    block = reinterpret_cast<void*>(aligned);
+  }
   madvise(block, length, MADV_HUGEPAGE);  // advice only: without it the block still works
   *mapped = length;
   return block;

@@ -13,13 +13,39 @@
 // with a stack of kept points removes exactly the same points in the same order (the kept prefix
 // never holds a removable point, so the top is the only candidate when a point arrives) and
 // compares the same slopes of the same neighbours, so MFAM_bb_concave_hull runs it in one pass:
-// linear time instead of one slope pass per removed point, with identical results.
+// linear time instead of one slope pass per removed point, with identical results. The commands
+// run the same scan on their inputs in place, keeping the indices of the vertices instead of
+// compacting copies of the points.
+
+#include "toolkit/hull.hpp"
 
 #include "support/diagnostics.hpp"
 #include "support/work_array.hpp"
 #include "vortane/hull.h"
 
 namespace diag = vortane::diag;
+
+namespace vortane::hull {
+
+Vertices hull_vertices(int n, const double* x, const double* u) noexcept {
+  Vertices v;
+  v.index = WorkArray<int>(n > 0 ? static_cast<std::size_t>(n) : 0);
+  WorkArray<double> slopes(v.index.size());
+  if (!v.index || !slopes) return Vertices{};
+  if (n <= 0) return v;
+  struct ByIndex {
+    const double* x;
+    const double* u;
+    int* index;
+    double x_of(int t) const { return x[index[t]]; }
+    double u_of(int t) const { return u[index[t]]; }
+    void keep(int t, int j) { index[t] = j; }
+  } kept{x, u, v.index.data()};
+  v.count = upper_hull(n, x, u, kept, slopes.data());
+  return v;
+}
+
+}  // namespace vortane::hull
 
 extern "C" {
 
@@ -55,21 +81,18 @@ VORTANE_API int MFAM_bb_concave_hull(int n, double* x, double* u, int* m) {
     *m = 0;
     return 1;
   }
-  // x[0 .. kept) and u[0 .. kept) hold the kept points; slopes[i] is the slope from kept point i
-  // to kept point i + 1.
-  int kept = 1;
-  for (int j = 1; j < n; ++j) {
-    double incoming = (u[j] - u[kept - 1]) / (x[j] - x[kept - 1]);
-    while (kept >= 2 && incoming > slopes[kept - 2]) {
-      --kept;  // the top lies below the chord from its left neighbour to point j
-      incoming = (u[j] - u[kept - 1]) / (x[j] - x[kept - 1]);
+  // The kept points are compacted into x[0 ... kept) and u[0 ... kept).
+  struct InPlace {
+    double* x;
+    double* u;
+    double x_of(int t) const { return x[t]; }
+    double u_of(int t) const { return u[t]; }
+    void keep(int t, int j) {
+      x[t] = x[j];
+      u[t] = u[j];
     }
-    slopes[kept - 1] = incoming;
-    x[kept] = x[j];
-    u[kept] = u[j];
-    ++kept;
-  }
-  *m = kept;
+  } kept{x, u};
+  *m = vortane::hull::upper_hull(n, x, u, kept, slopes.data());
   return 1;
 }
 

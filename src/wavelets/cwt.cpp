@@ -6,12 +6,16 @@
 //
 //     W(a, i) = sum_t psi(t / a) / a  x[(i + t) mod N]
 //
-// The transform copies the signal once per scale into its periodic extension
-// x[N - L] ... x[N - 1] | x[0] ... x[N - 1] | x[0] ... x[R - 1], after which every output,
-// border ones included, is a plain sum over a contiguous window, run eight or sixteen outputs
-// at a time; each output's sum runs over the taps in increasing order, as CWT1D_Filtrage's does,
-// so the two give the same values to the bit. The scales are computed on the pool; the wavelet
-// functions only read cwt_sigma and cwt_f0, which nothing writes while a transform runs.
+// The times are taken in blocks, each block through every scale: the block's stretch of the
+// signal is copied into its periodic extension by the filter's extents (for the whole signal,
+// x[N - L] ... x[N - 1] | x[0] ... x[N - 1] | x[0] ... x[R - 1]), after which every output,
+// border ones included, is a plain sum over a contiguous window, run many outputs at a time;
+// each output's sum runs over the taps in increasing order, as CWT1D_Filtrage's does, so the two
+// give the same values to the bit, whatever the blocks. The blocks are computed on the pool and
+// write straight into the layout the caller asks for (scale-major for CWT1D_WT, the host's rows
+// of scales for the command); the wavelet functions only read cwt_sigma and cwt_f0, which
+// nothing writes while a transform runs.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -21,6 +25,7 @@
 #include "support/work_array.hpp"
 #include "vortane/cwt.h"
 #include "vortane/wavelets.h"
+#include "wavelets/cwt.hpp"
 #include "wavelets/cwt_scales.hpp"
 #include "wavelets/filtering.hpp"
 #include "wavelets/kernels.hpp"
@@ -54,21 +59,58 @@ bool valid_filter(const filtreCWT* f) {
          std::fabs(double(f->droite)) <= kMaxCwtExtent;
 }
 
-// One scale: sample psi at a, extend x by the filter's extents, correlate into y.
-int one_scale(const double* x, int N, double* y, const ondelette* w, filtreCWT* f, double a, double (*psi)(double),
-              double* ext) {
-  if (!sample(w, f, a, psi, "CWT1D_WT")) return 0;
-  const long lo = -static_cast<long>(f->gauche);
-  const long span = static_cast<long>(N) + (f->taille > 0 ? f->taille - 1 : 0);
-  for (long u = 0; u < span; ++u) {
-    const long r = u + lo;
-    ext[u] = r >= 0 && r < N ? x[r] : x[CWT1D_Periodisation(static_cast<int>(r), N)];
-  }
-  correlate_run(f->coef, ext, f->taille, y, 1, static_cast<std::size_t>(N), false);
+}  // namespace
+
+namespace vortane::wavelets {
+
+int transform(const double* x, int N, double* re, double* im, const ondelette& w, double smin, double smax,
+              int Nscales, std::ptrdiff_t scale_stride, std::ptrdiff_t time_stride, filtreCWT* last) noexcept {
+  // The largest filter of the walk sizes the extension; a filter beyond the record is refused
+  // before anything is written.
+  const double largest = largest_sampled_size(w, smin, smax, Nscales);
+  if (largest < 0) return vortane::diag::arguments_error("CWT1D_WT");
+  vortane::WorkArray<double> scale(static_cast<std::size_t>(Nscales));
+  if (!scale) return vortane::diag::malloc_error();
+  walk_scales(smin, smax, Nscales, [&](int i, double a) { scale[static_cast<std::size_t>(i)] = a; });
+  // Items are (part, block of times), each through every scale: its filter sampled, the block's
+  // stretch of the signal extended by the filter's extents, the block's outputs correlated.
+  const auto n = static_cast<std::size_t>(N);
+  const std::size_t block =
+      std::min(n, std::clamp<std::size_t>(n / (4 * static_cast<std::size_t>(threads::count())), 1024, 16384));
+  const std::size_t blocks = (n + block - 1) / block;
+  const std::size_t parts = im != nullptr ? 2 : 1;
+  threads::PerThread<filtreCWT> filters(1);
+  threads::PerThread<double> extensions(block + static_cast<std::size_t>(largest));
+  const double cost = static_cast<double>(block) * (largest + 1) * Nscales;
+  const bool ok = threads::parallel_for(parts * blocks, cost, [&](std::size_t k) {
+    const bool real = k < blocks;
+    const std::size_t t0 = (k % blocks) * block;
+    const std::size_t count = std::min(block, n - t0);
+    filtreCWT* const f = filters.get();
+    double* const ext = extensions.get();
+    if (f == nullptr || ext == nullptr) return vortane::diag::malloc_error(), false;
+    double* const out = (real ? re : im) + static_cast<std::ptrdiff_t>(t0) * time_stride;
+    for (int i = 0; i < Nscales; ++i) {
+      if (!sample(&w, f, scale[static_cast<std::size_t>(i)], real ? w.reel : w.imag, "CWT1D_WT")) return false;
+      const long lo = static_cast<long>(t0) - f->gauche;
+      const long span = static_cast<long>(count) + (f->taille > 0 ? f->taille - 1 : 0);
+      for (long u = 0; u < span; ++u) {
+        const long r = u + lo;
+        ext[u] = r >= 0 && r < N ? x[r] : x[CWT1D_Periodisation(static_cast<int>(r), N)];
+      }
+      correlate_run(f->coef, ext, f->taille, out + i * scale_stride, time_stride, count, false);
+    }
+    return true;
+  });
+  if (!ok) return 0;
+  // The caller's record ends as the last filter of the walk.
+  if (last != nullptr && !sample(&w, last, scale[static_cast<std::size_t>(Nscales - 1)], im != nullptr ? w.imag : w.reel,
+                                 "CWT1D_WT"))
+    return 0;
   return 1;
 }
 
-}  // namespace
+}  // namespace vortane::wavelets
 
 extern "C" {
 
@@ -112,32 +154,7 @@ VORTANE_API int CWT1D_WT(const double* x, int N, double* re, double* im, const o
   if (x == nullptr || re == nullptr || wavelet == nullptr || wavelet->reel == nullptr || filter == nullptr || N < 1 ||
       N > kMaxLength || Nscales < 1 || (im != nullptr && wavelet->imag == nullptr))
     return vortane::diag::arguments_error("CWT1D_WT");
-  // The largest filter of the walk sizes the extension; a filter beyond the record is refused
-  // before anything is written.
-  const double largest = largest_sampled_size(*wavelet, smin, smax, Nscales);
-  if (largest < 0) return vortane::diag::arguments_error("CWT1D_WT");
-  // The scales are independent: each (part, scale) on the pool, with its own filter and
-  // extension, the real part's scales first as one thread takes them. The caller's filter ends
-  // as the last one sampled.
-  const std::size_t n = static_cast<std::size_t>(N);
-  vortane::WorkArray<double> scale(static_cast<std::size_t>(Nscales));
-  if (!scale) return vortane::diag::malloc_error();
-  walk_scales(smin, smax, Nscales, [&](int i, double a) { scale[static_cast<std::size_t>(i)] = a; });
-  const std::size_t parts = im != nullptr ? 2 : 1;
-  const std::size_t items = parts * static_cast<std::size_t>(Nscales);
-  const std::size_t extent = n + static_cast<std::size_t>(largest);
-  vortane::threads::PerThread<filtreCWT> filters(1);
-  vortane::threads::PerThread<double> extensions(extent);
-  const bool ok = vortane::threads::parallel_for(items, static_cast<double>(n) * (largest + 1), [&](std::size_t k) {
-    const std::size_t i = k % static_cast<std::size_t>(Nscales);
-    const bool real = k < static_cast<std::size_t>(Nscales);
-    filtreCWT* const f = k + 1 == items ? filter : filters.get();
-    double* const ext = extensions.get();
-    if (f == nullptr || ext == nullptr) return vortane::diag::malloc_error(), false;
-    return one_scale(x, N, (real ? re : im) + i * n, wavelet, f, scale[i], real ? wavelet->reel : wavelet->imag,
-                     ext) != 0;
-  });
-  return ok ? 1 : 0;
+  return transform(x, N, re, im, *wavelet, smin, smax, Nscales, N, 1, filter);
 }
 
 }  // extern "C"

@@ -4,16 +4,15 @@
 #include <cmath>
 
 #include "bridge/entry.hpp"
-#include "support/work_array.hpp"
 #include "vortane/commands.h"
 #include "vortane/cwt.h"
+#include "wavelets/cwt.hpp"
 #include "wavelets/cwt_scales.hpp"
 #include "wavelets/filtering.hpp"
 #include "wavelets/qmf.hpp"
 
 namespace {
 
-using vortane::WorkArray;
 using vortane::entry::Command;
 using vortane::entry::Outputs;
 using namespace vortane::wavelets;
@@ -52,7 +51,7 @@ extern "C" VORTANE_API int VRT_cwt(void) {
   }
   if (!(size >= 0)) return cmd.fail("cwt : Size must not be negative\n");
   const std::size_t N = x->length();
-  // The transform and its copy in the host's layout must fit a host matrix.
+  // The transform must fit a host matrix.
   if (N > static_cast<std::size_t>(kMaxLength) || !(ns * static_cast<double>(N) <= INT_MAX))
     return cmd.fail("cwt : Nscales * length of the signal is too large\n");
   const int Nscales = static_cast<int>(ns);
@@ -72,7 +71,6 @@ extern "C" VORTANE_API int VRT_cwt(void) {
     if (!(2 * std::ceil(G * l) + 1 <= CWT_FILTER_CAPACITY)) return cmd.fail(kTooBig);
     w = {-l, l, CWT1D_MexHat, nullptr};
   }
-  const std::size_t count = static_cast<std::size_t>(Nscales) * N;
   const bool complex = w.imag != nullptr;
   Outputs out(cmd);
   Matrix* coefficients = out.matrix(Nscales, static_cast<int>(N), complex);
@@ -83,22 +81,10 @@ extern "C" VORTANE_API int VRT_cwt(void) {
   // walk takes a step per scale: it comes after the outputs, so that a request too large for the
   // stack is refused before it.
   if (largest_sampled_size(w, 1.0, G, Nscales) < 0) return cmd.fail(kTooBig);
-  WorkArray<double> re(count), im(complex ? count : 0);
-  WorkArray<filtreCWT> filter(1);
-  if (!re || !im || !filter) return cmd.malloc_error();
-  if (!CWT1D_WT(x->data, static_cast<int>(N), re.data(), complex ? im.data() : nullptr, &w, filter.data(), 1.0, G,
-                Nscales))
+  // Scale i, time t at row i, column t of the host matrix: the transform writes there directly.
+  if (!transform(x->data, static_cast<int>(N), MatrixGetPr(coefficients), complex ? MatrixGetPi(coefficients) : nullptr,
+                 w, 1.0, G, Nscales, 1, Nscales, nullptr))
     return cmd.engine_failed("CWT1D_WT");
-
-  // Scale i is block i of the engine's output; the host matrix has one row per scale.
-  double* pr = MatrixGetPr(coefficients);
-  double* pi = complex ? MatrixGetPi(coefficients) : nullptr;
-  const std::size_t rows = static_cast<std::size_t>(Nscales);
-  for (std::size_t i = 0; i < rows; ++i)
-    for (std::size_t t = 0; t < N; ++t) {
-      pr[t * rows + i] = re[i * N + t];
-      if (pi != nullptr) pi[t * rows + i] = im[i * N + t];
-    }
   const double scale_step = Nscales > 1 ? std::log(G) / (Nscales - 1) : 0.0;
   const double freq_step = Nscales > 1 ? (std::log(*fmin) - std::log(*fmax)) / (Nscales - 1) : 0.0;
   double v = 0, u = std::log(*fmax);

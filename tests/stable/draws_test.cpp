@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -208,6 +209,25 @@ TEST_F(SimStable, LongSamplesMatchSingleDrawsExactly) {
       for (int i = 0; i < kN; ++i) differ += r.outputs[1].re[i] != 0.5 * stable_s(alpha, beta) + -1.0;
       EXPECT_EQ(differ, 0) << "alpha " << alpha << " beta " << beta;
     }
+}
+
+// Asked for the path alone, the command draws the same stream and sums it into the same path,
+// short samples (one draw at a time) and long ones (from the tables) alike.
+TEST_F(SimStable, ThePathAloneIsThePathOfBothOutputs) {
+  for (double n : {1.0, 777.0, 40000.0}) {
+    const std::vector<Value> in = {Value::scalar(1.2), Value::scalar(-0.3), Value::scalar(0.5), Value::scalar(2.0),
+                                   Value::scalar(n)};
+    vortane::testing::force_clock(1600000000);
+    auto both = call("sim_stable", in, 2);
+    vortane::testing::force_clock(1600000000);
+    auto alone = call("sim_stable", in, 1);
+    ASSERT_TRUE(both.ok() && alone.ok()) << error_of(both) << error_of(alone);
+    ASSERT_EQ(alone.outputs.size(), 1u);
+    const std::vector<double>& a = alone.outputs[0].re;
+    const std::vector<double>& b = both.outputs[0].re;
+    ASSERT_EQ(a.size(), b.size()) << n;
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(double)), 0) << n;
+  }
 }
 
 TEST_F(SimStable, NoDrawsGivesTheSingleOrigin) {

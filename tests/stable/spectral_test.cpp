@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,28 @@ TEST_F(StableTest, ParametersStableAcrossBlockSizes) {
     EXPECT_EQ(est.at(0, c), m.outputs[0].re[c]) << c;
     EXPECT_EQ(sd.at(0, c), m.outputs[1].re[c]) << c;
   }
+}
+
+// The block means of one value are the sample's values with -0 made 0: the first row is
+// McCulloch's estimate of that sample, to the bit, for short samples and for long ones (whose
+// quantiles McCulloch reads in place), with and without zeros of both signs.
+TEST_F(StableTest, TheFirstRowIsMcCullochsOnTheMeansOfOneValue) {
+  for (int n : {5000, 300000})
+    for (bool zeros : {false, true}) {
+      Vec x = draws(n, 0.9, 0.2, 23, 2.0);
+      if (zeros)
+        for (int i = 0; i < n; i += 3) x[i] = i % 2 ? -0.0 : 0.0;
+      Vec means = x;
+      for (double& v : means) v = v == 0 ? 0.0 : v;
+      auto t = call("stable_test", {Value::scalar(3), Value::row(x)}, 2);
+      auto m = call("McCulloch", {Value::row(means)}, 2);
+      ASSERT_TRUE(t.ok() && m.ok()) << error_of(t) << error_of(m);
+      for (int c = 0; c < 4; ++c) {
+        const double est = t.outputs[0].at(0, c), sd = t.outputs[1].at(0, c);
+        EXPECT_EQ(std::memcmp(&est, &m.outputs[0].re[c], sizeof est), 0) << n << " " << zeros << " " << c;
+        EXPECT_EQ(std::memcmp(&sd, &m.outputs[1].re[c], sizeof sd), 0) << n << " " << zeros << " " << c;
+      }
+    }
 }
 
 TEST_F(StableTest, BetaIsZeroAtAlphaTwo) {

@@ -184,36 +184,57 @@ TEST(ParallelFor, EachThreadHasASlotAndAWorkArrayOfItsOwn) {
 }
 
 // The sort on the pool gives std::stable_sort's order: equal values (zeros of both signs among
-// them) keep theirs; a stopped command's sort still ends sorted.
+// them) keep theirs, whatever the values' spread (a piece of equal values is split off and not
+// split again); a stopped command's sort still ends sorted.
 TEST(ParallelSort, TheOrderOfAStableSort) {
   const Threads four(4);
-  std::vector<double> x(400000);
-  unsigned seed = 5;
-  for (double& v : x) {
-    seed = seed * 1664525u + 1013904223u;
-    const int k = static_cast<int>(seed >> 22) % 700 - 350;
-    v = k == 0 ? ((seed >> 8) & 1 ? -0.0 : 0.0) : k / 8.0;
-  }
-  std::vector<double> want = x;
-  std::stable_sort(want.begin(), want.end());
-  for (bool stop : {false, true}) {
-    std::vector<double> got = x;
-    if (stop) {
-      vortane_set_progress_handler([](void*, double) { return 1; }, nullptr);
-      progress::begin_command();
-      EXPECT_FALSE(progress::report(0.0));  // stopped from here on
+  const auto values = [](int distinct, double step) {
+    std::vector<double> x(400000);
+    unsigned seed = 5;
+    for (double& v : x) {
+      seed = seed * 1664525u + 1013904223u;
+      const int k = static_cast<int>((seed >> 10) % static_cast<unsigned>(distinct)) - distinct / 2;
+      v = k == 0 ? ((seed >> 8) & 1 ? -0.0 : 0.0) : k * step;
     }
-    vortane::stable_sort(got.data(), got.data() + got.size());
-    vortane_set_progress_handler(nullptr, nullptr);
-    progress::begin_command();
-    EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(double)), 0) << stop;
+    return x;
+  };
+  struct Case {
+    const char* name;
+    std::vector<double> x;
+  };
+  std::vector<Case> cases = {{"700 values", values(700, 1 / 8.0)}, {"3 values", values(3, 1.0)},
+                             {"zeros only", values(1, 1.0)}, {"almost distinct", values(1 << 22, 1e-3)}};
+  std::vector<double> ramp = values(1 << 22, 1e-3);
+  std::sort(ramp.begin(), ramp.end());
+  cases.push_back({"ascending", ramp});
+  std::reverse(ramp.begin(), ramp.end());
+  cases.push_back({"descending", ramp});
+  std::vector<double> one_high(400000, 2.0);
+  one_high[1234] = 3.0;
+  cases.push_back({"one value above the rest", one_high});
+  for (const Case& c : cases) {
+    std::vector<double> want = c.x;
+    std::stable_sort(want.begin(), want.end());
+    for (bool stop : {false, true}) {
+      std::vector<double> got = c.x;
+      if (stop) {
+        vortane_set_progress_handler([](void*, double) { return 1; }, nullptr);
+        progress::begin_command();
+        EXPECT_FALSE(progress::report(0.0));  // stopped from here on
+      }
+      vortane::stable_sort(got.data(), got.data() + got.size());
+      vortane_set_progress_handler(nullptr, nullptr);
+      progress::begin_command();
+      EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(double)), 0) << c.name << " " << stop;
+    }
+    // Without zeros of both signs every sorted order is one array: std::sort's.
+    std::vector<double> x = c.x;
+    for (double& v : x) v = v == 0 ? 0.0 : v;
+    std::vector<double> sorted = x;
+    std::sort(sorted.begin(), sorted.end());
+    vortane::sort_values(x.data(), x.data() + x.size());
+    EXPECT_EQ(std::memcmp(x.data(), sorted.data(), x.size() * sizeof(double)), 0) << c.name;
   }
-  // Without zeros of both signs every sorted order is one array: std::sort's.
-  for (double& v : x) v = v == 0 ? 0.0 : v;
-  std::vector<double> sorted = x;
-  std::sort(sorted.begin(), sorted.end());
-  vortane::sort_values(x.data(), x.data() + x.size());
-  EXPECT_EQ(std::memcmp(x.data(), sorted.data(), x.size() * sizeof(double)), 0);
 }
 
 TEST(Threads, SetCountAndDefault) {

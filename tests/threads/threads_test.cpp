@@ -160,6 +160,11 @@ const Case kCases[] = {
      [] { return std::vector{Value::row(walk(6000, 4)), Value::row({2, 40, 6}), Value::string("log"), Value::string("linfty"),
                              Value::scalar(50), Value::row(Vec(50, 0.0)), Value::string("hkern")}; }, 6},
     {"Koutrouvelis", "Koutrouvelis", [] { return std::vector{Value::row(stable_draws(20000, 1.4, 5))}; }, 4},
+    // Long enough for the sort split on the pool and for the quantiles read in place.
+    {"Koutrouvelis long", "Koutrouvelis", [] { return std::vector{Value::row(stable_draws(140000, 1.2, 6))}; }, 4},
+    {"McCulloch long", "McCulloch", [] { return std::vector{Value::row(stable_draws(140000, 1.7, 7))}; }, 2},
+    {"stable_sm long", "stable_sm",
+     [] { return std::vector{Value::row(stable_draws(140000, 1.5, 8)), Value::row(stable_draws(140000, 1.5, 9))}; }, 2},
     {"stable_sm", "stable_sm", [] { return std::vector{Value::row(pairs_a()), Value::row(pairs_b())}; }, 2},
     {"stable_cov", "stable_cov", [] { return std::vector{Value::row(pairs_a()), Value::row(pairs_b())}; }, 1},
 };

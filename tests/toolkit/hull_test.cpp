@@ -133,6 +133,45 @@ TEST_F(HullCommands, LinearltGivesTransformThenHull) {
   EXPECT_EQ(two.outputs, (std::vector<Value>{Value::row({0, 0}), Value::row({0, 0})}));
 }
 
+bool same_bits(const Vec& a, const Vec& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+// The commands scan their inputs in place: their hull and transform are the engines' on copies,
+// bit for bit, on curves with ties, collinear runs, equal abscissae and NaNs.
+TEST_F(HullCommands, TheCommandsGiveTheEnginesHullAndTransform) {
+  unsigned state = 777;
+  auto next = [&] { return (state = state * 1103515245u + 12345u) >> 8; };
+  for (int trial = 0; trial < 60; ++trial) {
+    const int n = 1 + static_cast<int>(next() % 300);
+    Vec x(static_cast<std::size_t>(n)), u(x.size());
+    double xi = 0;
+    for (int i = 0; i < n; ++i) {
+      xi += next() % 7 == 0 ? 0.0 : 0.25 * (1 + next() % 3);
+      x[i] = xi;
+      u[i] = next() % 50 == 0 ? std::nan("") : next() % 4 == 0 ? 0.5 * xi : -0.01 * xi * xi + (next() % 100) / 50.0;
+    }
+    Vec hx = x, hu = u;
+    int m = 0;
+    ASSERT_EQ(MFAM_bb_concave_hull(n, hx.data(), hu.data(), &m), 1);
+    hx.resize(static_cast<std::size_t>(m));
+    hu.resize(static_cast<std::size_t>(m));
+    Vec s(hx.size()), t(hx.size());
+    ASSERT_EQ(MFAM_llt(m, hx.data(), hu.data(), s.data(), t.data()), 1);
+    auto hull = call("bbch", {Value::row(x), Value::column(u)}, 2);
+    ASSERT_TRUE(hull.ok()) << error_of(hull);
+    EXPECT_TRUE(same_bits(hull.outputs[0].re, hx) && same_bits(hull.outputs[1].re, hu)) << trial;
+    for (int nout : {2, 4}) {
+      auto lt = call("linearlt", {Value::column(x), Value::row(u)}, nout);
+      ASSERT_TRUE(lt.ok()) << error_of(lt);
+      EXPECT_TRUE(same_bits(lt.outputs[0].re, s) && same_bits(lt.outputs[1].re, t)) << trial << " " << nout;
+      if (nout == 4) {
+        EXPECT_TRUE(same_bits(lt.outputs[2].re, hx) && same_bits(lt.outputs[3].re, hu)) << trial;
+      }
+    }
+  }
+}
+
 TEST_F(HullCommands, EmptyAndSinglePointInputs) {
   auto empty = call("bbch", {Value::matrix(0, 0, {}), Value::matrix(1, 0, {})}, 2);
   ASSERT_TRUE(empty.ok()) << error_of(empty);

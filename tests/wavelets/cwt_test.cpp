@@ -87,7 +87,7 @@ TEST(Cwt1d, TransformMatchesThePlainCorrelationToTheBit) {
   set_morlet_parameters(4, 0.2);
   const ondelette w{-4, 4, CWT1D_MorletReel, CWT1D_MorletComplexe};
   static filtreCWT f;
-  for (int N : {1, 5, 37, 300}) {
+  for (int N : {1, 5, 37, 300, 2500}) {  // 2500: times in blocks, the last one short
     const Vec x = tone(static_cast<std::size_t>(N), 0.07);
     const int Nscales = 9;  // scales 1 ... 30: filters from 9 to 241 coefficients, longer than short signals
     Vec re(static_cast<std::size_t>(N * Nscales)), im(re.size());
