@@ -13,7 +13,7 @@ namespace vortane::bridge {
 namespace {
 
 Matrix* allocate_record(std::int64_t bytes) {
-  if (bytes < 16 || bytes > INT_MAX) return nullptr;
+  if (bytes < 16 || bytes > kMaxRecordBytes) return nullptr;
   return static_cast<Matrix*>(std::calloc(static_cast<std::size_t>(bytes), 1));
 }
 
@@ -52,6 +52,12 @@ std::int64_t record_bytes(const Matrix* m) {
     default:
       return -1;
   }
+}
+
+std::int64_t checked_record_bytes(const Matrix* m) {
+  const std::int64_t s = m == nullptr ? -1 : record_bytes(m);
+  if (s < 0) report_invalid_size();
+  return s;
 }
 
 bool record_within(const Matrix* m, std::int64_t extent) {
@@ -171,8 +177,8 @@ VORTANE_API int MatrixMemSize(const Matrix* record) {
 }
 
 VORTANE_API void MatrixCopy(const Matrix* record, void* destination) {
-  const int s = MatrixMemSize(record);
-  if (s == -1) {
+  const std::int64_t s = checked_record_bytes(record);
+  if (s < 0) {
     InterfError("MatrixCopy : Cannot determinate the matrix memory size\n");
     return;
   }

@@ -34,8 +34,16 @@ inline std::int64_t list_header_bytes(std::int64_t n) { return (n + 4) / 2 * 8; 
 // Size in bytes of a single-string record of len characters.
 inline std::int64_t string_record_bytes(std::int64_t len) { return (4 * (len + 6) + 7) / 8 * 8; }
 
+// The largest record: the host's stack has 32-bit word addresses, so no record beyond this
+// many bytes can be pushed. Records above 2 GiB have no size in MatrixMemSize's int, so the
+// bridge itself measures them with record_bytes.
+inline constexpr std::int64_t kMaxRecordBytes = std::int64_t{0x7fffffff} * 8;
+
 // The record's size by the layout rules, or -1 for a record that is not valid.
 std::int64_t record_bytes(const Matrix* m);
+
+// record_bytes, reporting a record that is not valid as MatrixMemSize does.
+std::int64_t checked_record_bytes(const Matrix* m);
 
 // Whether a record of a known type lies within `extent` bytes, its header and every element of
 // a list included, reading nothing beyond them. Records of other types are not judged (the

@@ -8,6 +8,7 @@
 //
 // Output j is written where input j began; outputs may grow past the inputs, up to one word
 // below the permanent area.
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -86,7 +87,9 @@ VORTANE_API void InterfDone(void) {
 }
 
 VORTANE_API int StkAvail(void) {
-  return static_cast<int>(free_bytes_from(var_addr(top_var() + 1)));
+  // A stack of more than 2 GiB has more free bytes than an int holds: it says the most it can.
+  const std::int64_t free = free_bytes_from(var_addr(top_var() + 1));
+  return free > INT_MAX ? INT_MAX : static_cast<int>(free);
 }
 
 VORTANE_API void ReturnParam(Matrix* record) {
@@ -97,7 +100,8 @@ VORTANE_API void ReturnParam(Matrix* record) {
     return;
   }
   const std::int64_t a = var_addr(s.next_var);
-  const int size = MatrixMemSize(record);
+  // Measured in 64 bits: an output may be larger than MatrixMemSize's int can say.
+  const std::int64_t size = checked_record_bytes(record);
   if (size < 0) {
     MatrixFree(record);
     return;

@@ -2,6 +2,9 @@
 // moves, and the stack-full path.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -171,6 +174,44 @@ TEST(CallProtocol, InvalidRecordIsNotPushed) {
   InterfDone();
   EXPECT_EQ(sarnel::take_errors(), std::vector<std::string>{"MatrixMemSize: matrix tupe is not valid\n"});
 }
+
+// A stack of more than 2 GiB: StkAvail says the most an int holds, and an output of more than
+// 2 GiB (beyond what MatrixMemSize's int can say) is pushed whole. Only the addresses are set
+// up: the stack's pages are touched only where the output goes.
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(CallProtocol, AStackAndAnOutputBeyondTwoGibibytes) {
+  constexpr std::int32_t kWords = (std::int32_t{1} << 28) + 1024;  // 2 GiB and 8 KiB
+  vstk_[VORTANE_VSTK_BOTTOM] = kBottom;
+  var_addr(kBottom) = kWords;
+  var_addr(kBottom + 1) = kWords + 1;
+  vstk_[VORTANE_VSTK_TOP] = 0;
+  var_addr(1) = 1;
+  com_[VORTANE_COM_COMMAND] = 1;
+  com_[VORTANE_COM_INCOUNT] = 0;
+  com_[VORTANE_COM_OUTCOUNT] = 1;
+  InterfInit();
+  EXPECT_EQ(StkAvail(), INT_MAX);
+  const int width = (1 << 27) + 64;  // 2 x width doubles: 2 GiB and 1 KiB
+  Matrix* big = MatrixCreate(2, width, "real");
+  ASSERT_NE(big, nullptr);
+  double* re = MatrixGetPr(big);
+  re[0] = 1.5;
+  re[2 * std::size_t{1} * width - 1] = -2.5;
+  ReturnParam(big);
+  InterfDone();
+  EXPECT_TRUE(sarnel::take_errors().empty());
+  const std::int64_t words = 2 + std::int64_t{2} * width;
+  EXPECT_EQ(var_addr(2), 1 + words);
+  const auto* header = reinterpret_cast<const std::int32_t*>(stack_);
+  EXPECT_EQ(header[1], 2);
+  EXPECT_EQ(header[2], width);
+  const auto* data = reinterpret_cast<const double*>(stack_ + 2);
+  EXPECT_EQ(data[0], 1.5);
+  EXPECT_EQ(data[words - 3], -2.5);
+  // The pages the output took go back to the system.
+  madvise(stack_, static_cast<std::size_t>(words) * 8 / 4096 * 4096, MADV_DONTNEED);
+}
+#endif
 
 TEST(CallProtocol, InterfErrorWritesToTheConsoleAndRaises) {
   sarnel::take_console();
