@@ -501,22 +501,15 @@ TEST_F(Holder2d, CapacityWithoutItsStorageFailsTheCommand) {
   const Value image = image_of(9, 10, [](int r, int c) { return 1.0 + (r * 7 + c * 3) % 5; });
   auto whole = call("holder2d", {image, Value::string("max"), Value::scalar(2)}, 1);
   ASSERT_TRUE(whole.ok()) << error_of(whole);
-  bool all_tried = false;
-  for (int nth = 1; nth < 1000 && !all_tried; ++nth) {
-    vortane::testing::fail_allocation(nth);
-    auto r = call("holder2d", {image, Value::string("max"), Value::scalar(2)}, 1);
-    const int seen = vortane::testing::allocations_seen();
-    vortane::testing::fail_allocation(0);
-    if (seen < nth) {
-      ASSERT_TRUE(r.ok()) << error_of(r);
-      EXPECT_EQ(r.outputs, whole.outputs);
-      all_tried = true;
-      continue;
-    }
-    EXPECT_FALSE(r.ok()) << "allocation " << nth;
-    EXPECT_TRUE(error_of(r).ends_with("malloc error\n")) << "allocation " << nth << ": " << error_of(r);
-  }
-  EXPECT_TRUE(all_tried);
+  const auto last = vortane::testing::with_each_allocation_failing(
+      [&] { return call("holder2d", {image, Value::string("max"), Value::scalar(2)}, 1); },
+      [&](const sarnel::Result& r, int nth) {
+        EXPECT_FALSE(r.ok()) << "allocation " << nth;
+        EXPECT_TRUE(error_of(r).ends_with("malloc error\n")) << "allocation " << nth << ": " << error_of(r);
+      });
+  ASSERT_TRUE(last);
+  ASSERT_TRUE(last->ok()) << error_of(*last);
+  EXPECT_EQ(last->outputs, whole.outputs);
 }
 
 }  // namespace
