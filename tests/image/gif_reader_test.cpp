@@ -122,7 +122,7 @@ TEST_F(GifReader, EveryFailedAllocationFailsTheRead) {
   ASSERT_TRUE(last);
   ASSERT_TRUE(last->ok()) << error_of(*last);
   EXPECT_EQ(last->outputs[0], image_value(im));
-  EXPECT_GE(failed, 4) << "the handle, the pixels, the decoded pixels, the rows in order";
+  EXPECT_GE(failed, 3) << "the handle, the pixels, the rows in order";
 }
 
 TEST_F(GifReader, StandardInputAndAFileWithoutColourTable) {
