@@ -50,9 +50,8 @@ namespace {
 
 constexpr double kFloor = 1e-10;
 
-// The bytes of a band's capacities at the C + 1 resolutions (one row at least); a band is also
-// kept to a quarter of the image's rows per thread at most, so that every thread has bands to
-// take.
+// The bytes of a band's capacities at the C + 1 resolutions (one row at least); and four bands
+// per thread at least, so that every thread has bands to take.
 constexpr std::size_t kBandBytes = std::size_t{1} << 19;
 constexpr std::size_t kBandsPerThread = 4;
 // Columns per step of a band's regressions: the exponents are written column-major.
