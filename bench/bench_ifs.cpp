@@ -1,6 +1,7 @@
 // GIFS routines against the number of samples (2^J + 1): the Hölder estimators (coefficients,
 // then the exponents by each limit), the command alphagifs on 2^16 + 1 samples and the command
-// sgifs from 12 to 18 levels through the host. The cost per sample should stay flat as J grows.
+// sgifs from 12 to 18 levels through the host, and gifseg on 2^16 and 2^20 coefficients. The cost
+// per sample should stay flat as J grows.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -81,5 +82,29 @@ void BM_SgifsCommand(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(points_made));
 }
 BENCHMARK(BM_SgifsCommand)->DenseRange(12, 18, 2)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+
+// gifseg through the host on the GIFS coefficients of a walk of 2^N samples (wave2gifs of its
+// transform to depth N - 2, Daubechies' 4-tap filter), for the default tolerance and for none
+// (every leaf a segment): the walk of the coefficient tree and the growth of its lists.
+void BM_GifsegCommand(benchmark::State& state) {
+  const int m = static_cast<int>(state.range(0));
+  const double eps = state.range(1) == 0 ? 10.0 : 0.0;
+  const sarnel::Value qmf = sarnel::Value::row({1, 2, 0.48296291314453416, 0.8365163037378079, 0.22414386804201339,
+                                                -0.12940952255126037});
+  auto w = host().call("FWT", {sarnel::Value::row(random_walk(std::size_t{1} << m)), sarnel::Value::scalar(m - 2), qmf}, 3);
+  if (!w.ok()) return state.SkipWithError(w.errors[0].c_str());
+  auto g = host().call("wave2gifs", {w.outputs[0], w.outputs[1], w.outputs[2], sarnel::Value::scalar(3),
+                                     sarnel::Value::scalar(0.25)}, 1);
+  if (!g.ok()) return state.SkipWithError(g.errors[0].c_str());
+  const sarnel::Value a = sarnel::Value::scalar(0), b = sarnel::Value::scalar(1), tolerance = sarnel::Value::scalar(eps);
+  const int number = sarnel::Host::command_number("gifseg");
+  for (auto _ : state) {
+    auto r = host().call_refs(number, {&g.outputs[0], &a, &b, &tolerance}, 4);
+    if (!r.ok()) state.SkipWithError(r.errors[0].c_str());
+    benchmark::DoNotOptimize(r.outputs.data());
+  }
+  state.SetLabel(state.range(1) == 0 ? "tolerance 10" : "tolerance 0");
+}
+BENCHMARK(BM_GifsegCommand)->ArgsProduct({{16, 20}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Images and GIF files, on a 2048 x 2048 image: reading a GIF with 256 colours (the decoder alone,
 // and the command readgif through the host), writing it (LZW encoding of the indexed image, and
 // the whole path from true colour with median-cut quantisation and dithering), the median cut
-// alone, and holder2d of a 512 x 512 image for one capacity through the host.
+// alone, and holder2d through the host: a 512 x 512 image for one capacity, and a 1024 x 1024 one
+// for a capacity of each kind on 1 and 8 threads.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "common/inputs.hpp"
 #include "sarnel/host.hpp"
 #include "vortane/gif.h"
+#include "vortane/runtime.h"
 
 namespace {
 
@@ -153,6 +155,29 @@ void BM_Holder2dSum512(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Holder2dSum512)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// holder2d of a 1024 x 1024 image at the resolutions 0 ... 3 through the host, for a capacity of
+// each kind (a window's statistic, a sliding extreme, half-windows, and one against a reference
+// image), on 1 and 8 threads (the second argument).
+void BM_Holder2d1024(benchmark::State& state) {
+  static const sarnel::Value im = holder_image(1024);
+  static const sarnel::Value C = sarnel::Value::scalar(3);
+  const char* names[] = {"sum", "max", "frontmax", "sum"};
+  const sarnel::Value cap = sarnel::Value::string(names[state.range(0)]);
+  const sarnel::Value ref_cap = sarnel::Value::string("var");
+  std::vector<const sarnel::Value*> in{&im, &cap, &C};
+  if (state.range(0) == 3) in.insert(in.end(), {&im, &ref_cap});
+  vortane_set_threads(static_cast<int>(state.range(1)));
+  const int number = sarnel::Host::command_number("holder2d");
+  for (auto _ : state) {
+    auto r = host().call_refs(number, in, 1);
+    if (!r.ok()) state.SkipWithError("holder2d failed");
+    benchmark::DoNotOptimize(r.outputs);
+  }
+  vortane_set_threads(0);
+  state.SetLabel(in.size() > 3 ? "sum against var" : names[state.range(0)]);
+}
+BENCHMARK(BM_Holder2d1024)->ArgsProduct({{0, 1, 2, 3}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 struct RemoveFile {
   ~RemoveFile() {

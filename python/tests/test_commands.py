@@ -204,7 +204,7 @@ def test_ctrl_c_raises_keyboard_interrupt_and_the_module_goes_on():
               "image = np.add.outer(np.arange(2048.0), np.arange(2048.0)) % 97 + 1\n"
               "threading.Timer(0.1, os.kill, (os.getpid(), signal.SIGINT)).start()\n"
               "try:\n"
-              "    vortane.holder2d(image, 'sum', 3)\n"
+              "    vortane.holder2d(image, 'sum', 8)\n"  # seconds, on any number of cores
               "    print('finished')\n"
               "except KeyboardInterrupt:\n"
               "    print('interrupted')\n"
@@ -231,7 +231,8 @@ def test_the_gil_is_released_while_a_command_runs():
         time.sleep(0.05)  # the other thread alone: its rate
         rate = (len(ticks) - n0) / (time.perf_counter() - t0)
         t0, n0 = time.perf_counter(), len(ticks)
-        vortane.holder2d(image, "sum", 2)
+        # Long enough (windows up to 11 x 11) to outlast a few switch intervals on any core count.
+        vortane.holder2d(image, "sum", 5)
         spent, during = time.perf_counter() - t0, len(ticks) - n0
     finally:
         done.set()

@@ -7,6 +7,7 @@
 #include "bridge/entry.hpp"
 #include "ifs/gifs_layout.hpp"
 #include "ifs/wavelet_gifs.hpp"
+#include "ifs/wsaf.hpp"
 #include "support/diagnostics.hpp"
 #include "support/work_array.hpp"
 #include "vortane/commands.h"
@@ -182,41 +183,39 @@ VORTANE_API int VRT_gifseg(void) {
   double* modified = out.real(static_cast<int>(n), 1);
   if (!out) return cmd.malloc_error();
   std::memcpy(modified, Ci->data, n * sizeof(double));
+  // The segment starts and the factor list grow as the segments come; their messages are those
+  // of a failed growth.
   struct Work {
     std::size_t size;
     const char* message;
   } const needs[] = {{ifs::pow2(D), "Je ne peux pas alouer le tableau des Si\n"},
                      {static_cast<std::size_t>(m - 1), "Je ne peux pas alouer le tableau des lambdas gauches\n"},
-                     {static_cast<std::size_t>(m - 1), "Je ne peux pas alouer le tableau des lambdas droits\n"},
-                     {ifs::pow2(m - 1), "Je ne peux pas alouer le tableau des marques\n"},
-                     {3 * ifs::pow2(m - 2), "Je ne peux pas alouer le tableau des lambdas\n"}};
-  WorkArray<double> work[5];
-  for (int i = 0; i < 5; ++i) {
+                     {static_cast<std::size_t>(m - 1), "Je ne peux pas alouer le tableau des lambdas droits\n"}};
+  WorkArray<double> work[3];
+  for (int i = 0; i < 3; ++i) {
     work[i] = WorkArray<double>(needs[i].size);
     if (!work[i]) {
       vortane::diag::write(vortane::diag::Stream::error, needs[i].message);
       return cmd.malloc_error();
     }
   }
-  WorkArray<double>&S = work[0], &L0 = work[1], &L1 = work[2], &marks = work[3], &list = work[4];
+  WorkArray<double>&S = work[0], &L0 = work[1], &L1 = work[2];
   std::memcpy(S.data(), modified + ifs::pow2(D) - 2, ifs::pow2(D) * sizeof(double));
 
-  wsaf_node* root = create_tree(nullptr, -1, 0, m, modified);
-  if (root == nullptr) return cmd.engine_failed("create_tree");
-  int segments = 0, listed = 0, changed = 0;
-  const int ok = decoup_arbre(root, m, D, eps, modified, S.data(), lo, hi, L0.data(), L1.data(), &segments, marks.data(),
-                              list.data(), &listed, &changed);
-  tree_free(root);
-  if (!ok) return cmd.engine_failed("decoup_arbre");
+  // The coefficient tree is walked in modified itself, not built node by node.
+  ifs::Segments found;
+  if (!ifs::segment_gifs(modified, m, D, eps, S.data(), lo, hi, L0.data(), L1.data(), found))
+    return found.short_of_memory ? cmd.malloc_error() : cmd.engine_failed("decoup_arbre");
+  const int segments = static_cast<int>(found.starts.count), listed = static_cast<int>(found.factors.count);
 
   double* starts = out.real(segments + 1, 1);
   double* factors = out.real(listed, 1);
   double* replaced = out.real(1, 1);
   if (!out) return cmd.malloc_error();
-  std::memcpy(starts, marks.data(), static_cast<std::size_t>(segments) * sizeof(double));
+  if (segments > 0) std::memcpy(starts, found.starts.values.data(), static_cast<std::size_t>(segments) * sizeof(double));
   starts[segments] = static_cast<double>(n);
-  if (listed > 0) std::memcpy(factors, list.data(), static_cast<std::size_t>(listed) * sizeof(double));
-  *replaced = 100.0 * changed / static_cast<double>(n);
+  if (listed > 0) std::memcpy(factors, found.factors.values.data(), static_cast<std::size_t>(listed) * sizeof(double));
+  *replaced = 100.0 * found.changed / static_cast<double>(n);
   out.push();
   return 1;
 }

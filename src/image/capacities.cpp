@@ -18,6 +18,8 @@
 // order, so that every sum is added up in the same order whatever the statistic. The rows run on
 // the thread pool: the last row copies into the window buffer, so that the buffer ends holding the
 // last window as one thread leaves it; the other rows copy into a buffer of their thread's own.
+// holder2d runs the capacities on bands of the image at once, each thread its own band, through
+// capacity(): there every row copies into its thread's own buffer.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -59,10 +61,15 @@ bool valid(const Call& a) {
          a.e == 1 && a.f == 1 && a.g == 1;
 }
 
-// The window copies of one row of windows: the window buffer for the last row, else a buffer of
+// Set on a thread while holder2d runs a capacity on a band of the image (several at once): the
+// capacity's windows, on whichever threads its rows run, are then all copied into buffers of the
+// threads' own and the window buffer is left alone.
+thread_local bool t_own_windows = false;
+
+// The window copies of one row of windows: the window buffer when asked for, else a buffer of
 // the calling thread's own of K values; null when memory is short.
-double* row_buffer(bool last, int K) {
-  if (last) return g_window.data;
+double* row_buffer(bool window_buffer, int K) {
+  if (window_buffer) return g_window.data;
   thread_local std::vector<double> own;
   try {
     if (own.size() < static_cast<std::size_t>(K)) own.resize(static_cast<std::size_t>(K));
@@ -76,8 +83,9 @@ double* row_buffer(bool last, int K) {
 // window buffer; 0 when memory is short or the command was stopped.
 template <class Row>
 int window_rows(int first, int count, double cost, int K, Row&& row) {
+  const bool keep_last = !t_own_windows;  // the caller's choice, for the rows on every thread
   const bool done = vortane::threads::parallel_for(static_cast<std::size_t>(count), cost, [&](std::size_t i) {
-    double* w = row_buffer(static_cast<int>(i) == count - 1, K);
+    double* w = row_buffer(keep_last && static_cast<int>(i) == count - 1, K);
     if (w == nullptr) return diag::malloc_error(), false;
     row(first + static_cast<int>(i), w);
     return true;
@@ -175,7 +183,7 @@ int square_extreme(const Call& a, Extreme kind) {
         return true;
       });
   if (!folded) return 0;
-  copy_block(a.image, a.width, a.height - side, a.width - side, side, side, g_window.data);
+  if (!t_own_windows) copy_block(a.image, a.width, a.height - side, a.width - side, side, side, g_window.data);
   return 1;
 }
 
@@ -470,9 +478,19 @@ int largest_resolution(int code, int width, int height) {
   return row != nullptr && row->window == Window::halves ? j - 1 : j;
 }
 
+int window_border(int code, int j) {
+  const CapacityRow* row = row_of(code);
+  return row != nullptr && row->window == Window::halves ? j + 1 : j;
+}
+
 int capacity(int code, const double* image, double* out, int width, int height, int C, int j) {
   const CapacityRow* row = row_of(code);
-  return row == nullptr ? 0 : row->run(image, out, width, height, C, j);
+  if (row == nullptr) return 0;
+  struct OwnWindows {
+    OwnWindows() { t_own_windows = true; }
+    ~OwnWindows() { t_own_windows = false; }
+  } own;
+  return row->run(image, out, width, height, C, j);
 }
 
 }  // namespace vortane::image

@@ -106,13 +106,16 @@ struct CodeTable {
   std::uint16_t length[kTableSize];
 };
 
-constexpr std::size_t kSlack = 16;
-
 // Copies len bytes from out[from] to out[to] (from + len <= to), keeping below size. Whole
-// 16-byte pieces are moved, each loaded before it is stored, where the buffer's slack allows: the
-// bytes written past the string are overwritten by the strings that follow, or cleared at the end.
+// 16-byte pieces are moved, each loaded before it is stored, where they end inside the buffer:
+// the bytes written past the string are overwritten by the strings that follow, or cleared at
+// the end. A string that ends within 16 bytes of the buffer's end is copied byte by byte.
 inline void copy_string(unsigned char* out, std::int64_t to, std::int64_t from, int len, std::int64_t size) {
   if (to + len > size) len = static_cast<int>(size - to);
+  if (to + len + 15 > size) [[unlikely]] {
+    std::memmove(out + to, out + from, static_cast<std::size_t>(len));
+    return;
+  }
   for (int k = 0; k < len; k += 16) {
     unsigned char piece[16];
     std::memcpy(piece, out + from + k, 16);
@@ -266,11 +269,9 @@ VORTANE_API int LZWDecode(gif_handle** handle) {
 
   CodeStream in;
   if (!in.read(handle)) return gif_err(handle, 0, "malloc error\n");
-  // The pixel buffer: the decoded strings are copied 16 bytes at a time into a buffer with room
-  // to spare, which then goes to the handle.
+  // The strings are decoded straight into the handle's pixel buffer.
   const std::int64_t size = h->size;
-  auto* out = static_cast<unsigned char*>(vortane::allocate(static_cast<std::size_t>(size) + kSlack));
-  if (out == nullptr) return gif_err(handle, 0, "malloc error\n");
+  unsigned char* out = h->data;
 
   CodeTable t;
   const int clear = 1 << s;
@@ -291,7 +292,6 @@ VORTANE_API int LZWDecode(gif_handle** handle) {
   while (pos < size) {
     if (pos >= report_at) {
       if (!vortane::progress::report(static_cast<double>(pos) / static_cast<double>(size))) {
-        std::free(out);
         fermgif(handle);
         return 0;
       }
@@ -348,8 +348,6 @@ VORTANE_API int LZWDecode(gif_handle** handle) {
   }
   // Pixels that the stream does not supply are 0.
   if (pos < size) std::memset(out + pos, 0, static_cast<std::size_t>(size - pos));
-  std::free(h->data);
-  h->data = out;
   return 1;
 }
 

@@ -47,16 +47,6 @@ int capacity_input(const Command& cmd, int k, const char* not_string, const char
   return code;
 }
 
-// A row-major copy of a host matrix (column-major): element (r, c) at r * width + c.
-WorkArray<double> row_major(const RealInput& in) {
-  const std::size_t height = static_cast<std::size_t>(in.height), width = static_cast<std::size_t>(in.width);
-  WorkArray<double> rows(height * width);
-  if (!rows) return rows;
-  for (std::size_t c = 0; c < width; ++c)
-    for (std::size_t r = 0; r < height; ++r) rows[r * width + c] = in.data[c * height + r];
-  return rows;
-}
-
 }  // namespace
 
 extern "C" {
@@ -93,20 +83,14 @@ VORTANE_API int VRT_holder2d(void) {
     if (ref_code < 0) return 0;
   }
 
-  const int height = image->height, width = image->width;
-  WorkArray<double> pixels = row_major(*image);
-  WorkArray<double> ref_pixels = reference ? row_major(*reference) : WorkArray<double>(0);
-  WorkArray<double> h(image->count());
-  if (!pixels || !ref_pixels || !h) return cmd.malloc_error();
+  // The exponents are computed straight into the output record, from the host's records as
+  // they lie (column-major): no copy of either image is made.
   Outputs out(cmd);
-  double* exponents = out.real(height, width);
+  double* exponents = out.real(image->height, image->width);
   if (!out) return cmd.malloc_error();
-  if (!vortane::image::holder_exponents(pixels.data(), reference ? ref_pixels.data() : nullptr, width, height, C,
-                                        code, ref_code, h.data()))
+  if (!vortane::image::holder_exponents(image->data, reference ? reference->data : nullptr, image->height,
+                                        image->width, C, code, ref_code, exponents))
     return cmd.malloc_error();
-  for (std::size_t r = 0; r < static_cast<std::size_t>(height); ++r)
-    for (std::size_t c = 0; c < static_cast<std::size_t>(width); ++c)
-      exponents[c * static_cast<std::size_t>(height) + r] = h[r * static_cast<std::size_t>(width) + c];
   out.push();
   return 1;
 }

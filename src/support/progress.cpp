@@ -62,8 +62,11 @@ void end_command() noexcept {
   s.stop.store(false, std::memory_order_relaxed);
 }
 
-Phase::Phase(double lo, double hi) noexcept : base_(span.base), scale_(span.scale), active_(!worker) {
+// A worker leaves the span alone, without reading it: only the calling thread writes it.
+Phase::Phase(double lo, double hi) noexcept : base_(0), scale_(0), active_(!worker) {
   if (!active_) return;
+  base_ = span.base;
+  scale_ = span.scale;
   span.base = base_ + lo * scale_;
   span.scale = (hi - lo) * scale_;
 }

@@ -4,12 +4,16 @@
 // inputs).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "failing_allocation.hpp"
 #include "host_fixture.hpp"
 #include "vortane/wsaf.h"
 
@@ -308,6 +312,85 @@ TEST(Tree, IndicesPositionsAndPrinting) {
   tree_print(root);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "0\t1\t2\t2\t1\t2\t2\t");
   tree_free(root);
+}
+
+// gifseg walks the coefficient tree in its copy of Ci without building it: its four outputs are
+// those of decoup_arbre on the linked tree of create_tree, bit for bit, from one segment down to
+// every leaf, with the factors fitted, missing and left untreated.
+TEST_F(WaveletGifs, GifsegIsTheSegmentationOfTheLinkedTree) {
+  std::mt19937 rng(5);
+  std::normal_distribution<double> step;
+  Vec signal(4096);
+  double v = 0;
+  for (auto& y : signal) y = v += step(rng);
+  const double q = std::sqrt(3.0), n4 = 4 * std::sqrt(2.0);
+  auto f = call("FWT", {Value::row(signal), Value::scalar(8), Value::row({0, 3, (1 + q) / n4, (3 + q) / n4, (3 - q) / n4, (1 - q) / n4})}, 3);
+  ASSERT_TRUE(f.ok()) << error_of(f);
+  auto walk = call("wave2gifs", {f.outputs[0], f.outputs[1], f.outputs[2], Value::scalar(3), Value::scalar(0.25)}, 1);
+  const auto t = transform(8, two_halves(8, 4));
+  auto halves = call("wave2gifs", {t.v_wt(), t.v_starts(), t.v_sizes(), Value::scalar(0), Value::scalar(0)}, 1);
+  ASSERT_TRUE(walk.ok() && halves.ok()) << error_of(walk) << error_of(halves);
+  for (const Value& gifs : {walk.outputs[0], halves.outputs[0]}) {
+    const Vec& Ci = gifs.re;
+    const int m = static_cast<int>(Ci.back()), D = m - static_cast<int>(Ci[Ci.size() - 2]);
+    for (const auto& [a, b] : {std::pair{0.0, 1.0}, std::pair{0.3, 1.0}, std::pair{6.0, 5.0}})
+      for (double eps : {1e9, 10.0, 1.0, 0.01, 0.0, -1.0}) {
+        auto r = call("gifseg", {gifs, Value::scalar(a), Value::scalar(b), Value::scalar(eps)}, 4);
+        ASSERT_TRUE(r.ok()) << error_of(r);
+        Vec linked = Ci, S(linked.begin() + (1 << D) - 2, linked.begin() + (2 << D) - 2), L0(m - 1), L1(m - 1);
+        Vec marks(std::size_t{1} << (m - 1)), list(3 * (std::size_t{1} << (m - 2)));
+        int nseg = 0, nlist = 0, changed = 0;
+        wsaf_node* root = create_tree(nullptr, -1, 0, m, linked.data());
+        ASSERT_NE(root, nullptr);
+        ASSERT_EQ(decoup_arbre(root, m, D, eps, linked.data(), S.data(), std::min(a, b), std::max(a, b), L0.data(),
+                               L1.data(), &nseg, marks.data(), list.data(), &nlist, &changed),
+                  1);
+        tree_free(root);
+        marks.resize(static_cast<std::size_t>(nseg));
+        marks.push_back(static_cast<double>(Ci.size()));
+        list.resize(static_cast<std::size_t>(nlist));
+        const std::string what = "m " + std::to_string(m) + ", a " + std::to_string(a) + ", eps " + std::to_string(eps);
+        ASSERT_EQ(r.outputs[1].re.size(), marks.size()) << what;
+        ASSERT_EQ(r.outputs[2].re.size(), list.size()) << what;
+        EXPECT_EQ(std::memcmp(r.outputs[0].re.data(), linked.data(), linked.size() * sizeof(double)), 0) << what;
+        EXPECT_EQ(r.outputs[1].re, marks) << what;
+        EXPECT_EQ(std::memcmp(r.outputs[2].re.data(), list.data(), list.size() * sizeof(double)), 0) << what;
+        EXPECT_EQ(r.outputs[3], Value::scalar(100.0 * changed / static_cast<double>(Ci.size()))) << what;
+      }
+  }
+}
+
+// Every allocation of gifseg failing in turn, with its segment and factor lists growing from
+// small to 2^(m-1) values (every leaf a segment): the command fails with its malloc error, after
+// the message of the array that could not be had when it is one of gifseg's own.
+TEST_F(WaveletGifs, GifsegWithoutItsStorageFails) {
+  const auto t = transform(9, two_halves(9, 3));
+  auto g = call("wave2gifs", {t.v_wt(), t.v_starts(), t.v_sizes(), Value::scalar(0), Value::scalar(0)}, 1);
+  ASSERT_TRUE(g.ok()) << error_of(g);
+  const std::vector<Value> in{g.outputs[0], Value::scalar(0), Value::scalar(1), Value::scalar(0)};
+  const auto whole = call("gifseg", in, 4);
+  ASSERT_TRUE(whole.ok()) << error_of(whole);
+  ASSERT_EQ(whole.outputs[1].size(), 257u);
+  std::set<std::string> messages;
+  struct Run {
+    sarnel::Result result;
+    std::string said;  // on stderr
+  };
+  const auto last = vortane::testing::with_each_allocation_failing(
+      [&] {
+        ::testing::internal::CaptureStderr();
+        auto r = call("gifseg", in, 4);
+        return Run{r, ::testing::internal::GetCapturedStderr()};
+      },
+      [&](const Run& run, int nth) {
+        EXPECT_EQ(error_of(run.result), "gifseg : malloc error\n") << "allocation " << nth;
+        if (run.said.starts_with("Je ne peux pas alouer")) messages.insert(run.said);
+      });
+  ASSERT_TRUE(last);
+  ASSERT_TRUE(last->result.ok()) << error_of(last->result);
+  EXPECT_EQ(last->result.outputs, whole.outputs);
+  for (const char* array : {"Si", "lambdas gauches", "lambdas droits", "marques", "lambdas"})
+    EXPECT_EQ(messages.count(std::string("Je ne peux pas alouer le tableau des ") + array + "\n"), 1u) << array;
 }
 
 TEST(Tree, SegmentationStopsAtTheLeaves) {

@@ -110,22 +110,19 @@ TEST_F(GifReader, EveryFailedAllocationFailsTheRead) {
   const Indexed im = pattern(45, 19, 16, 3);
   ASSERT_TRUE(giflib_write(path, im, {.interlace = true}));
   int failed = 0;
-  for (int nth = 1; nth < 100; ++nth) {
-    vortane::testing::fail_allocation(nth);
-    auto r = call("readgif", {Value::string(path)}, 2);
-    const int seen = vortane::testing::allocations_seen();
-    vortane::testing::fail_allocation(0);
-    if (seen < nth) {
-      ASSERT_TRUE(r.ok()) << error_of(r);
-      EXPECT_EQ(r.outputs[0], image_value(im));
-      break;
-    }
-    const std::string message = error_of(r);
-    EXPECT_TRUE(message.ends_with("malloc error\n")) << "allocation " << nth << ": " << message;
-    EXPECT_TRUE(r.outputs.empty()) << "allocation " << nth;
-    ++failed;
-  }
-  EXPECT_GE(failed, 4) << "the handle, the pixels, the decoded pixels, the rows in order";
+  const auto last = vortane::testing::with_each_allocation_failing(
+      [&] { return call("readgif", {Value::string(path)}, 2); },
+      [&](const sarnel::Result& r, int nth) {
+        const std::string message = error_of(r);
+        EXPECT_TRUE(message.ends_with("malloc error\n")) << "allocation " << nth << ": " << message;
+        EXPECT_TRUE(r.outputs.empty()) << "allocation " << nth;
+        ++failed;
+      },
+      100);
+  ASSERT_TRUE(last);
+  ASSERT_TRUE(last->ok()) << error_of(*last);
+  EXPECT_EQ(last->outputs[0], image_value(im));
+  EXPECT_GE(failed, 3) << "the handle, the pixels, the rows in order";
 }
 
 TEST_F(GifReader, StandardInputAndAFileWithoutColourTable) {

@@ -245,6 +245,105 @@ double slope(const std::vector<double>& x, const std::vector<double>& y) {
   return sxy / sxx;
 }
 
+// The command works through the image in bands of rows whose height follows the thread count; on
+// images with zeros (so that the gates and undefined logarithms all occur), its exponents are
+// those of whole-image maps of every resolution from the exported routines, bit for bit, for
+// band heights from 1 row to the whole image, with and without a reference.
+TEST_F(Holder2d, BandsGiveTheExponentsOfWholeImageMaps) {
+  using Routine = int (*)(const double*, double*, int, int, int, int);
+  struct Case {
+    const char* name;
+    Routine routine;
+  };
+  const Case cases[] = {
+      {"sum", [](const double* i, double* o, int w, int h, int C, int j) { return AlphaMoyGrain(i, o, w, h, C, j, 1, 1, 1, 1); }},
+      {"max", [](const double* i, double* o, int w, int h, int C, int j) { return AlphaMaxGrain(i, o, w, h, C, j, 1, 1, 1, 1); }},
+      {"min", [](const double* i, double* o, int w, int h, int C, int j) { return AlphaMinGrain(i, o, w, h, C, j, 1, 1, 1, 1); }},
+      {"iso", [](const double* i, double* o, int w, int h, int C, int j) { return AlphaIsoGrain(i, o, w, h, C, j, 1, 1, 1, 1, 2.0); }},
+      {"frontmax", [](const double* i, double* o, int w, int h, int C, int j) { return AlphaFrontMaxGrain(i, o, w, h, C, j, 1, 1, 1, 1); }},
+      {"diffv", [](const double* i, double* o, int w, int h, int C, int j) { return AlphaNormDiffVertGrain(i, o, w, h, C, j, 1, 1, 1, 1); }},
+  };
+  // C + 1 zeroed whole-image maps of a row-major image, as the exported routines fill them.
+  auto maps_of = [](const Case& k, const std::vector<double>& rows, int W, int H, int C) {
+    std::vector<std::vector<double>> maps;
+    EXPECT_NE(InitWin(C, 1, 1), nullptr);
+    for (int j = 0; j <= C; ++j) {
+      maps.emplace_back(rows.size(), 0.0);
+      EXPECT_EQ(k.routine(rows.data(), maps.back().data(), W, H, C, j), 1);
+    }
+    return maps;
+  };
+  auto mean = [](const std::vector<double>& v) {
+    double s = 0;
+    for (double x : v) s += x;
+    return s / static_cast<double>(v.size());
+  };
+  auto logs = [](const std::vector<std::vector<double>>& maps, std::size_t k, std::vector<double>& to) {
+    to.clear();
+    for (const auto& m : maps) {
+      if (!(m[k] > 0)) return false;
+      to.push_back(std::log(m[k]));
+    }
+    return true;
+  };
+  struct Shape {
+    int H, W, C;
+  };
+  for (const Shape shape : {Shape{61, 37, 3}, Shape{23, 90, 10}}) {
+    const int H = shape.H, W = shape.W, C = shape.C;
+    auto value = [](int r, int c, unsigned salt) {
+      const unsigned x = (static_cast<unsigned>(r) * 7919u + static_cast<unsigned>(c) * 104729u + salt) * 2654435761u;
+      return (x >> 27) == 0 ? 0.0 : 1.0 + static_cast<double>(x >> 8) / (1u << 24);
+    };
+    const Value image = image_of(H, W, [&](int r, int c) { return value(r, c, 1); });
+    const Value other = image_of(H, W, [&](int r, int c) { return value(r, c, 2); });
+    std::vector<double> rows(static_cast<std::size_t>(H * W)), ref_rows(rows.size());
+    for (int r = 0; r < H; ++r)
+      for (int c = 0; c < W; ++c) rows[r * W + c] = value(r, c, 1), ref_rows[r * W + c] = value(r, c, 2);
+    std::vector<double> x;
+    for (int j = 0; j <= C; ++j) x.push_back(std::log(2.0 * j + 1));
+    const double xbar = mean(x);
+    double vx = 0;
+    for (double v : x) vx += (v - xbar) * (v - xbar);
+    vx /= C + 1;
+    const auto ref_maps = maps_of(cases[1], ref_rows, W, H, C);  // the reference: "max" of the other image
+    for (const Case& k : cases) {
+      const auto maps = maps_of(k, rows, W, H, C);
+      std::vector<double> plain(rows.size()), against(rows.size()), y, z;
+      for (int r = 0; r < H; ++r)
+        for (int c = 0; c < W; ++c) {
+          const std::size_t at = static_cast<std::size_t>(r * W + c), out = static_cast<std::size_t>(c * H + r);
+          if (maps[0][at] > 1e-10 && maps[C][at] > 1e-10 && logs(maps, at, y)) {
+            const double ybar = mean(y);
+            double cov = 0;
+            for (int j = 0; j <= C; ++j) cov += (y[j] - ybar) * (x[j] - xbar);
+            plain[out] = (cov / (C + 1)) / vx;
+          }
+          if (maps[0][at] > 1e-10 && ref_maps[0][at] > 1e-10 && logs(maps, at, y) && logs(ref_maps, at, z)) {
+            const double zbar = mean(z), ybar = mean(y);
+            double vz = 0, cov = 0;
+            for (int j = 0; j <= C; ++j) vz += (z[j] - zbar) * (z[j] - zbar);
+            vz /= C + 1;
+            for (int j = 0; j <= C; ++j) cov += (z[j] - zbar) * (y[j] - ybar);
+            cov /= C + 1;
+            against[out] = vz > 1e-10 ? cov / vz : 0.0;
+          }
+        }
+      for (int threads : {1, 2, 5, 64}) {
+        vortane_set_threads(threads);
+        auto r = call("holder2d", {image, Value::string(k.name), Value::scalar(C)}, 1);
+        auto s = call("holder2d", {image, Value::string(k.name), Value::scalar(C), other, Value::string("max")}, 1);
+        vortane_set_threads(0);
+        ASSERT_TRUE(r.ok() && s.ok()) << k.name << ": " << error_of(r) << error_of(s);
+        EXPECT_EQ(std::memcmp(r.outputs[0].re.data(), plain.data(), plain.size() * sizeof(double)), 0)
+            << k.name << " " << H << "x" << W << " on " << threads << " threads";
+        EXPECT_EQ(std::memcmp(s.outputs[0].re.data(), against.data(), against.size() * sizeof(double)), 0)
+            << k.name << " against max, " << H << "x" << W << " on " << threads << " threads";
+      }
+    }
+  }
+}
+
 // Each capacity's window bounds the resolutions it reaches: on a 7 x 7 image the square windows
 // of radius 3 still cover the centre pixel, the half windows only up to radius 2.
 TEST_F(Holder2d, EachCapacitysWindowBoundsItsResolutions) {
@@ -402,22 +501,15 @@ TEST_F(Holder2d, CapacityWithoutItsStorageFailsTheCommand) {
   const Value image = image_of(9, 10, [](int r, int c) { return 1.0 + (r * 7 + c * 3) % 5; });
   auto whole = call("holder2d", {image, Value::string("max"), Value::scalar(2)}, 1);
   ASSERT_TRUE(whole.ok()) << error_of(whole);
-  bool all_tried = false;
-  for (int nth = 1; nth < 1000 && !all_tried; ++nth) {
-    vortane::testing::fail_allocation(nth);
-    auto r = call("holder2d", {image, Value::string("max"), Value::scalar(2)}, 1);
-    const int seen = vortane::testing::allocations_seen();
-    vortane::testing::fail_allocation(0);
-    if (seen < nth) {
-      ASSERT_TRUE(r.ok()) << error_of(r);
-      EXPECT_EQ(r.outputs, whole.outputs);
-      all_tried = true;
-      continue;
-    }
-    EXPECT_FALSE(r.ok()) << "allocation " << nth;
-    EXPECT_TRUE(error_of(r).ends_with("malloc error\n")) << "allocation " << nth << ": " << error_of(r);
-  }
-  EXPECT_TRUE(all_tried);
+  const auto last = vortane::testing::with_each_allocation_failing(
+      [&] { return call("holder2d", {image, Value::string("max"), Value::scalar(2)}, 1); },
+      [&](const sarnel::Result& r, int nth) {
+        EXPECT_FALSE(r.ok()) << "allocation " << nth;
+        EXPECT_TRUE(error_of(r).ends_with("malloc error\n")) << "allocation " << nth << ": " << error_of(r);
+      });
+  ASSERT_TRUE(last);
+  ASSERT_TRUE(last->ok()) << error_of(*last);
+  EXPECT_EQ(last->outputs, whole.outputs);
 }
 
 }  // namespace
