@@ -186,34 +186,34 @@ VORTANE_API int MFAG_fch1d(int N, double* x, const double* f, short J, double S_
   if (!MFAM_scale(N, S_min, S_max, J, eta, prog)) return diag::error("MFAM_scale");
   const double dx = 1.0 / N;
   const auto n = static_cast<std::size_t>(N);
-  // The scales are independent: each on the pool, with its thread's work arrays.
-  vortane::threads::PerThread<double> qs(n), dXs(osc == 2 ? n : 0);
+  // The scales are independent: each on the pool. The quantities go straight into the scale's
+  // block and become exponents there (the conversion reads each value once, before writing it);
+  // only the distances of "oscdelta" need a work array, one per thread.
+  vortane::threads::PerThread<double> dXs(osc == 2 ? n : 0);
   const auto scale = [&](std::size_t j) {
-    double* const q = qs.get();
-    double* const dX = dXs.get();
-    if (q == nullptr || (osc == 2 && dX == nullptr)) return diag::malloc_error(), false;
     double* block = alpha + j * n;
+    double* const dX = osc == 2 ? dXs.get() : nullptr;
+    if (osc == 2 && dX == nullptr) return diag::malloc_error(), false;
     // A geometric scale a hair below 1 is the whole signal, as the linear progression's 1 is.
     const double e = vortane::grain::as_placed(eta[j]);
     switch (osc) {
       case 0:
-        if (!MFAM_osc_eta_x(N, dx, f, e, q)) return diag::error("MFAM_osc_eta_x"), false;
+        if (!MFAM_osc_eta_x(N, dx, f, e, block)) return diag::error("MFAM_osc_eta_x"), false;
         break;
       case 2:
-        if (!MFAM_osc_eta_deltax(N, dx, f, e, dX, q))
-          return diag::error("MFAM_osc_eta_deltax"), false;
+        if (!MFAM_osc_eta_deltax(N, dx, f, e, dX, block)) return diag::error("MFAM_osc_eta_deltax"), false;
         break;
       case 3:
-        if (!MFAM_Linfty_eta_x(N, dx, f, e, q)) return diag::error("MFAM_Linfty_eta_x"), false;
+        if (!MFAM_Linfty_eta_x(N, dx, f, e, block)) return diag::error("MFAM_Linfty_eta_x"), false;
         break;
       default:
-        if (!MFAM_Lp_eta_x(N, dx, f, p, e, q)) return diag::error("MFAM_Lp_eta_x"), false;
+        if (!MFAM_Lp_eta_x(N, dx, f, p, e, block)) return diag::error("MFAM_Lp_eta_x"), false;
         break;
     }
     if (osc == 2) {
-      if (!MFAG_fph_eta(e, N, dX, q, block)) return diag::error("MFAG_fph_eta"), false;
+      if (!MFAG_fph_eta(e, N, dX, block, block)) return diag::error("MFAG_fph_eta"), false;
     } else {
-      if (!MFAG_flh_eta(e, N, q, block)) return diag::error("MFAG_flh_eta"), false;
+      if (!MFAG_flh_eta(e, N, block, block)) return diag::error("MFAG_flh_eta"), false;
     }
     return true;
   };
