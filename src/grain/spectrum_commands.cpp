@@ -94,10 +94,10 @@ bool spectrum_rows(const SpectrumOutputs& s, short Na, short J) {
          blocks_to_rows_in_place(s.eps, j, na, scratch);
 }
 
-// The J x N exponents of mcfg1d and fcfg1d: their output when asked for, made with the others;
-// the engine writes them into the output itself for one scale, and into a work array for
-// several, which the output then takes in rows. Not asked for, they are the work array alone,
-// which must still fit the host's stack as their output would.
+// The J x N exponents of mcfg1d and fcfg1d: their output when asked for, made with the others,
+// into whose storage the engine writes its blocks, laid out in rows afterwards (through a scratch
+// copy made only then, once the engine's own work arrays are gone). Not asked for, they are a
+// work array alone, which must still fit the host's stack as their output would.
 class Exponents {
  public:
   // Adds the output (asked for) or checks its size (not asked for); false when refused.
@@ -110,16 +110,20 @@ class Exponents {
     }
     return unasked_output_fits(out, J, N);
   }
-  // The work array of `needed` exponents, when the engine does not write into the output; false
-  // when it cannot be had.
+  // The work array of `needed` exponents when they are not asked for; false when it cannot be
+  // had.
   bool make(std::size_t needed) {
-    if (output_ != nullptr && J_ == 1) return true;
-    work_ = WorkArray<double>(output_ != nullptr ? J_ * n_ : needed);
+    if (output_ != nullptr) return true;
+    work_ = WorkArray<double>(needed);
     return work_.ok();
   }
-  double* engine() { return output_ != nullptr && J_ == 1 ? output_ : work_.data(); }
-  // Lays the blocks out in the output, when there is one to fill from the work array.
-  bool rows() { return output_ == nullptr || J_ == 1 || vortane::grain::blocks_to_rows(work_.data(), J_, n_, output_); }
+  double* engine() { return output_ != nullptr ? output_ : work_.data(); }
+  // Lays the blocks out in rows in the output, when there is one.
+  bool rows() {
+    if (output_ == nullptr) return true;
+    WorkArray<double> scratch;
+    return blocks_to_rows_in_place(output_, J_, n_, scratch);
+  }
 
  private:
   std::size_t n_ = 0;
@@ -288,6 +292,7 @@ VORTANE_API int VRT_fcfg1d(void) {
   if (!MFAG_fcfg1d(N, x.data(), f->data, prog, osc, p, scales->s_min, scales->s_max, scales->J, eta, alpha.engine(),
                    e.Na, e.eps.data(), e.estimator, e.rule, e.kernel, e.norm, s.a, s.pc, s.fg, s.eps))
     return cmd.engine_failed("MFAG_fcfg1d");
+  x = WorkArray<double>();  // released before the layout's scratch copy is made
   if (!spectrum_rows(s, e.Na, scales->J) || !alpha.rows()) return rows_failed(cmd);
   out.push();
   return 1;
