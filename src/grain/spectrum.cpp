@@ -19,7 +19,8 @@
 // supremum) before or after the transformation.
 //
 // Costs per scale: O(Na N) for the crossing measure (every level scans every segment; on an
-// increasing grid each segment finds the run of levels it crosses by bisection instead), O(Na^2)
+// increasing grid each segment finds the run of levels it crosses by bisection instead, and runs
+// of levels walk the segments side by side on the pool), O(Na^2)
 // for the kernel sum, O(N log N + Na + N) for the precisions (one sort, then one walk of the
 // sorted exponents through the grid cells).
 #include <algorithm>
@@ -51,7 +52,7 @@ using vortane::WorkArray;
 // which segment k (from alpha[k] to alpha[k+1]) meets it. Every level's crossings are taken in
 // the order of the segments, each adding min(g - g_prev, eta) after the first.
 template <class Crossing>
-void crossing_measure(double eta, int N, const double* alpha, int Na, const double* a, double* pc, Crossing crossing) {
+bool crossing_measure(double eta, int N, const double* alpha, int Na, const double* a, double* pc, Crossing crossing) {
   // With the levels in increasing order (as MFAG_hoelder makes them), the levels a segment
   // crosses are one run of the grid, found by bisection: the walk costs O(N log Na) plus one
   // step per crossing instead of O(Na N), with the very same operations per level.
@@ -64,25 +65,38 @@ void crossing_measure(double eta, int N, const double* alpha, int Na, const doub
   WorkArray<unsigned char> crossed(sorted ? static_cast<std::size_t>(Na) : 0);
   if (sorted && previous && crossed) {
     for (int i = 0; i < Na; ++i) pc[i] = eta;
-    const double* end = a + Na;
-    for (int k = 0; k + 1 < N; ++k) {
-      const double from = alpha[k], to = alpha[k + 1];
-      if (from == kMissing || std::isnan(from) || std::isnan(to)) continue;
-      // Upwards: from <= a[i] < to; downwards: to < a[i] <= from.
-      const double* first = from < to ? std::lower_bound(a, end, from) : std::upper_bound(a, end, to);
-      const double* last = from < to ? std::lower_bound(a, end, to) : std::upper_bound(a, end, from);
-      for (const double* level = first; level < last; ++level) {
-        const auto i = static_cast<std::size_t>(level - a);
-        const double g = crossing(k, *level);
-        if (crossed[i]) {
-          const double gap = g - previous[i];
-          pc[i] = pc[i] + (gap < eta ? gap : eta);
+    // Levels apart are independent: runs of levels go to the pool, each walking every segment
+    // for the crossings of its own levels (a segment that does not reach the run is passed over
+    // at the cost of two comparisons), so that every level sees its crossings in segment order
+    // whatever the runs. Inside another loop, or on one thread, one run takes every level.
+    const double walk = 6.0 * N;
+    const int workers = vortane::threads::in_loop() ? 1 : vortane::threads::count();
+    const int runs = workers == 1 || walk < vortane::threads::kMinimumWork ? 1 : std::min(Na, 2 * workers);
+    return vortane::threads::parallel_for(static_cast<std::size_t>(runs), walk, [&](std::size_t r) {
+      const double* lowest = a + static_cast<std::ptrdiff_t>(r) * Na / runs;
+      const double* end = a + static_cast<std::ptrdiff_t>(r + 1) * Na / runs;
+      if (lowest == end) return;
+      const double bottom = *lowest, top = end[-1];
+      for (int k = 0; k + 1 < N; ++k) {
+        const double from = alpha[k], to = alpha[k + 1];
+        if (from == kMissing || std::isnan(from) || std::isnan(to)) continue;
+        if ((from < bottom && to < bottom) || (from > top && to > top)) continue;
+        // Upwards: from <= a[i] < to; downwards: to < a[i] <= from.
+        const double* first =
+            from < to ? std::lower_bound(lowest, end, from) : std::upper_bound(lowest, end, to);
+        const double* last = from < to ? std::lower_bound(lowest, end, to) : std::upper_bound(lowest, end, from);
+        for (const double* level = first; level < last; ++level) {
+          const auto i = static_cast<std::size_t>(level - a);
+          const double g = crossing(k, *level);
+          if (crossed[i]) {
+            const double gap = g - previous[i];
+            pc[i] = pc[i] + (gap < eta ? gap : eta);
+          }
+          crossed[i] = 1;
+          previous[i] = g;
         }
-        crossed[i] = 1;
-        previous[i] = g;
       }
-    }
-    return;
+    });
   }
   for (int i = 0; i < Na; ++i) {
     const double level = a[i];
@@ -104,12 +118,13 @@ void crossing_measure(double eta, int N, const double* alpha, int Na, const doub
     }
     pc[i] = length;
   }
+  return true;
 }
 
 // The crossing measure on N regular cells of width eta = 1/N (as a double: 2^-n or 1/N).
-void regular_crossings(int N, double eta, const double* alpha, int Na, const double* a, double* pc) {
+bool regular_crossings(int N, double eta, const double* alpha, int Na, const double* a, double* pc) {
   const double cells = static_cast<double>(N);
-  crossing_measure(eta, N, alpha, Na, a, pc, [&](int k, double level) {
+  return crossing_measure(eta, N, alpha, Na, a, pc, [&](int k, double level) {
     return (static_cast<double>(k) + (level - alpha[k]) / (alpha[k + 1] - alpha[k])) / cells;
   });
 }
@@ -148,7 +163,7 @@ VORTANE_API int MFAG_cp(double eta, int N, const double* x, const double* alpha,
     return diag::arguments_error("MFAG_cp");
   // Without abscissae the positions are those of the right-sided balls, k (1 - eta) / (N - 1).
   const double spacing = N > 1 ? (1.0 - eta) / static_cast<double>(N - 1) : 0.0;
-  crossing_measure(eta, N, alpha, Na, a, pc, [&](int k, double level) {
+  const bool whole = crossing_measure(eta, N, alpha, Na, a, pc, [&](int k, double level) {
     double g, c;
     if (x != nullptr) {
       g = x[k];
@@ -161,22 +176,20 @@ VORTANE_API int MFAG_cp(double eta, int N, const double* x, const double* alpha,
     if (slope != 0.0) g = g + (level - alpha[k]) / slope;
     return g;
   });
-  return 1;
+  return whole ? 1 : 0;  // a loop stopped with its command leaves pc partial
 }
 
 VORTANE_API int MFAG_cp2(short n, const double* /*unused*/, const double* alpha, int Na, const double* a,
                          double* pc) {
   if (n <= 0 || n > vortane::grain::kMaxResolution || alpha == nullptr || Na <= 0 || a == nullptr || pc == nullptr)
     return diag::arguments_error("MFAG_cp2");
-  regular_crossings(vortane::grain::cells_of(n), std::pow(2.0, -static_cast<double>(n)), alpha, Na, a, pc);
-  return 1;
+  return regular_crossings(vortane::grain::cells_of(n), std::pow(2.0, -static_cast<double>(n)), alpha, Na, a, pc) ? 1 : 0;
 }
 
 VORTANE_API int MFAG_cpn(int N, const double* /*unused*/, const double* alpha, int Na, const double* a,
                          double* pc) {
   if (N <= 0 || alpha == nullptr || Na <= 0 || a == nullptr || pc == nullptr) return diag::arguments_error("MFAG_cpn");
-  regular_crossings(N, 1.0 / static_cast<double>(N), alpha, Na, a, pc);
-  return 1;
+  return regular_crossings(N, 1.0 / static_cast<double>(N), alpha, Na, a, pc) ? 1 : 0;
 }
 
 VORTANE_API int MFAG_norm(int norm, double eta, short Na, const double* eps, double* pc, double* fg) {
