@@ -61,21 +61,28 @@ bool crossing_measure(double eta, int N, const double* alpha, int Na, const doub
       if (!(a[i] <= a[i + 1])) return false;
     return !std::isnan(a[0]);
   }();
-  WorkArray<double> previous(sorted ? static_cast<std::size_t>(Na) : 0);
-  WorkArray<unsigned char> crossed(sorted ? static_cast<std::size_t>(Na) : 0);
-  if (sorted && previous && crossed) {
-    for (int i = 0; i < Na; ++i) pc[i] = eta;
-    // Levels apart are independent: runs of levels go to the pool, each walking every segment
-    // for the crossings of its own levels (a segment that does not reach the run is passed over
-    // at the cost of two comparisons), so that every level sees its crossings in segment order
-    // whatever the runs. Inside another loop, or on one thread, one run takes every level.
-    const double walk = 6.0 * N;
-    const int workers = vortane::threads::in_loop() ? 1 : vortane::threads::count();
-    const int runs = workers == 1 || walk < vortane::threads::kMinimumWork ? 1 : std::min(Na, 2 * workers);
+  // Levels apart are independent: runs of levels go to the pool, each walking every segment for
+  // the crossings of its own levels (a segment that does not reach the run is passed over at the
+  // cost of two comparisons), so that every level sees its crossings in segment order whatever
+  // the runs. Each run keeps its levels' state in its own cache lines, and writes pc at its end.
+  // Inside another loop, or on one thread, one run takes every level.
+  const double walk = 6.0 * N;
+  const int workers = sorted && !vortane::threads::in_loop() ? vortane::threads::count() : 1;
+  const int runs = workers == 1 || walk < vortane::threads::kMinimumWork ? 1 : std::min(Na, 2 * workers);
+  const std::size_t widest = static_cast<std::size_t>(Na / runs) + 1;
+  const std::size_t stride = (widest + 7) / 8 * 8 + 8;  // doubles: whole cache lines apart
+  WorkArray<double> state(sorted ? 2 * stride * static_cast<std::size_t>(runs) : 0);
+  WorkArray<unsigned char> crossed(sorted ? 8 * stride * static_cast<std::size_t>(runs) : 0);
+  if (sorted && state && crossed) {
     return vortane::threads::parallel_for(static_cast<std::size_t>(runs), walk, [&](std::size_t r) {
       const double* lowest = a + static_cast<std::ptrdiff_t>(r) * Na / runs;
       const double* end = a + static_cast<std::ptrdiff_t>(r + 1) * Na / runs;
       if (lowest == end) return;
+      double* const length = state.data() + 2 * stride * r;
+      double* const previous = length + stride;
+      unsigned char* const met = crossed.data() + 8 * stride * r;
+      const auto levels = static_cast<std::size_t>(end - lowest);
+      for (std::size_t i = 0; i < levels; ++i) length[i] = eta;
       const double bottom = *lowest, top = end[-1];
       for (int k = 0; k + 1 < N; ++k) {
         const double from = alpha[k], to = alpha[k + 1];
@@ -86,16 +93,18 @@ bool crossing_measure(double eta, int N, const double* alpha, int Na, const doub
             from < to ? std::lower_bound(lowest, end, from) : std::upper_bound(lowest, end, to);
         const double* last = from < to ? std::lower_bound(lowest, end, to) : std::upper_bound(lowest, end, from);
         for (const double* level = first; level < last; ++level) {
-          const auto i = static_cast<std::size_t>(level - a);
+          const auto i = static_cast<std::size_t>(level - lowest);
           const double g = crossing(k, *level);
-          if (crossed[i]) {
+          if (met[i]) {
             const double gap = g - previous[i];
-            pc[i] = pc[i] + (gap < eta ? gap : eta);
+            length[i] = length[i] + (gap < eta ? gap : eta);
           }
-          crossed[i] = 1;
+          met[i] = 1;
           previous[i] = g;
         }
       }
+      const auto offset = static_cast<std::size_t>(lowest - a);
+      for (std::size_t i = 0; i < levels; ++i) pc[offset + i] = length[i];
     });
   }
   for (int i = 0; i < Na; ++i) {
