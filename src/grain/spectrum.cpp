@@ -26,6 +26,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "grain/spectrum_internal.hpp"
 #include "support/search_start.hpp"
@@ -448,6 +451,94 @@ double mean_half_gap(const WorkArray<double>& s, int N, int Na, const double* a)
   return count > 0 ? sum / static_cast<double>(count) : half_span(Na, a);
 }
 
+// The largest (or smallest) non-zero half-gap of the n sorted values s, and whether there is one.
+// Stretches of gaps find theirs on the pool: max and min do not round, so the extreme of the
+// stretches' extremes is the one a single pass finds.
+std::pair<double, bool> extreme_half_gap(const double* s, int n, bool largest) {
+  constexpr std::size_t kStretch = std::size_t{1} << 16;
+  const std::size_t gaps = n > 1 ? static_cast<std::size_t>(n - 1) : 0;
+  const std::size_t stretches = (gaps + kStretch - 1) / kStretch;
+  const double start = largest ? kMaximumStart : kMinimumStart;
+  const auto beyond = [largest](double v, double extreme) { return largest ? v > extreme : v < extreme; };
+  const auto scan = [&](std::size_t lo, std::size_t hi) {
+    std::pair<double, bool> e{start, false};
+    for (std::size_t k = lo; k < hi; ++k) {
+      const double d = s[k + 1] - s[k];
+      if (d == 0.0) continue;
+      const double half = d / 2.0;
+      if (beyond(half, e.first)) e.first = half;
+      e.second = true;
+    }
+    return e;
+  };
+  std::vector<std::pair<double, bool>> part;
+  try {
+    part.resize(stretches);
+  } catch (const std::bad_alloc&) {
+    return scan(0, gaps);
+  }
+  vortane::threads::parallel_for(stretches, 3.0 * kStretch, [&](std::size_t t) {
+    part[t] = scan(t * kStretch, std::min(gaps, (t + 1) * kStretch));
+  });
+  std::pair<double, bool> e{start, false};
+  for (const auto& p : part) {
+    if (beyond(p.first, e.first)) e.first = p.first;
+    e.second = e.second || p.second;
+  }
+  return e;
+}
+
+// The exponents of alpha that are numbers (no marker, finite) into s, in their order, and their
+// count; whether zeros of either sign are among them. Stretches of alpha count theirs on the pool,
+// then copy them to their places.
+int computed_exponents(int N, const double* alpha, double* s, bool* negative_zero, bool* positive_zero) {
+  constexpr std::size_t kStretch = std::size_t{1} << 16;
+  const auto count = static_cast<std::size_t>(N);
+  const std::size_t stretches = (count + kStretch - 1) / kStretch;
+  const auto computed = [](double v) { return v != kMissing && std::isfinite(v); };
+  struct Stretch {
+    std::size_t kept = 0;
+    bool negative_zero = false, positive_zero = false;
+  };
+  std::vector<Stretch> part;
+  try {
+    part.resize(stretches);
+  } catch (const std::bad_alloc&) {
+    part.clear();
+  }
+  const auto bounds = [&](std::size_t t) { return std::pair{t * kStretch, std::min(count, (t + 1) * kStretch)}; };
+  if (part.size() == stretches &&
+      vortane::threads::parallel_for(stretches, 2.0 * kStretch, [&](std::size_t t) {
+        const auto [lo, hi] = bounds(t);
+        for (std::size_t k = lo; k < hi; ++k)
+          if (computed(alpha[k])) {
+            ++part[t].kept;
+            if (alpha[k] == 0.0) (std::signbit(alpha[k]) ? part[t].negative_zero : part[t].positive_zero) = true;
+          }
+      })) {
+    std::size_t at = 0;
+    for (Stretch& p : part) {
+      *negative_zero = *negative_zero || p.negative_zero;
+      *positive_zero = *positive_zero || p.positive_zero;
+      p.kept = std::exchange(at, at + p.kept);  // now where the stretch's values go
+    }
+    vortane::threads::parallel_for(stretches, 2.0 * kStretch, [&](std::size_t t) {
+      const auto [lo, hi] = bounds(t);
+      double* to = s + part[t].kept;
+      for (std::size_t k = lo; k < hi; ++k)
+        if (computed(alpha[k])) *to++ = alpha[k];
+    });
+    return static_cast<int>(at);
+  }
+  int n = 0;
+  for (std::size_t k = 0; k < count; ++k)
+    if (computed(alpha[k])) {
+      s[n++] = alpha[k];
+      if (alpha[k] == 0.0) (std::signbit(alpha[k]) ? *negative_zero : *positive_zero) = true;
+    }
+  return n;
+}
+
 }  // namespace
 
 extern "C" {
@@ -459,14 +550,10 @@ VORTANE_API int MFAG_adaptation(int N, const double* alpha, int Na, const double
   // the others is no gap between exponents; nor are values that are not finite numbers.
   WorkArray<double> s(static_cast<std::size_t>(N));
   if (!s) return diag::malloc_error();
-  int n = 0;
-  for (int k = 0; k < N; ++k)
-    if (alpha[k] != kMissing && std::isfinite(alpha[k])) s[n++] = alpha[k];
   // Any sort gives the same values where equal values have the same bits; zeros of both signs
   // are equal but not the same, and their order is std::sort's own.
   bool negative_zero = false, positive_zero = false;
-  for (int k = 0; k < n; ++k)
-    if (s[k] == 0.0) (std::signbit(s[k]) ? negative_zero : positive_zero) = true;
+  const int n = computed_exponents(N, alpha, s.data(), &negative_zero, &positive_zero);
   if (negative_zero && positive_zero) std::sort(s.begin(), s.begin() + n);
   else vortane::sort_values(s.begin(), s.begin() + n);
 
@@ -475,15 +562,7 @@ VORTANE_API int MFAG_adaptation(int N, const double* alpha, int Na, const double
     if (rule == 2) {
       value = mean_half_gap(s, n, Na, a);
     } else {
-      double extreme = rule == 0 ? kMaximumStart : kMinimumStart;
-      bool found = false;
-      for (int k = 0; k + 1 < n; ++k) {
-        const double d = s[k + 1] - s[k];
-        if (d == 0.0) continue;
-        const double half = d / 2.0;
-        if (rule == 0 ? half > extreme : half < extreme) extreme = half;
-        found = true;
-      }
+      const auto [extreme, found] = extreme_half_gap(s.data(), n, rule == 0);
       value = found ? extreme : half_span(Na, a);
     }
     for (int i = 0; i < Na; ++i) eps[i] = value;
