@@ -20,6 +20,7 @@
 #include <cstddef>
 
 #include "grain/scales.hpp"
+#include "grain/stretches.hpp"
 #include "support/search_start.hpp"
 #include "support/diagnostics.hpp"
 #include "support/threads.hpp"
@@ -60,20 +61,11 @@ std::size_t cells_of_power(short n) {
   return static_cast<std::size_t>(std::pow(2.0, n));
 }
 
-// body(i) for i < n, in stretches on the pool (each exponent is a function of its own values).
-template <class Body>
-void for_each_stretch(int n, Body&& body) {
-  constexpr std::size_t kStretch = std::size_t{1} << 16;
-  const auto count = static_cast<std::size_t>(n);
-  vortane::threads::parallel_for((count + kStretch - 1) / kStretch, 30.0 * kStretch, [&](std::size_t s) {
-    const std::size_t last = std::min(count, (s + 1) * kStretch);
-    for (std::size_t i = s * kStretch; i < last; ++i) body(i);
-  });
-}
-
 // -ln mu[i] / ln N over count cells.
 void partition_exponents(std::size_t count, const double* mu, double log_n, double* alpha) {
-  for (std::size_t i = 0; i < count; ++i) alpha[i] = mu[i] == 0.0 ? kMissing : finite_or_missing(-std::log(mu[i]), log_n);
+  vortane::grain::for_each_position(count, 30.0, [&](std::size_t i) {
+    alpha[i] = mu[i] == 0.0 ? kMissing : finite_or_missing(-std::log(mu[i]), log_n);
+  });
 }
 
 }  // namespace
@@ -163,14 +155,14 @@ VORTANE_API int MFAG_alpha_eta_x_extrema(int N, double dx, const double* a, doub
 VORTANE_API int MFAG_flh_eta(double eta, int N, const double* q, double* alpha) {
   if (!(eta > 0.0) || N <= 0 || q == nullptr || alpha == nullptr) return diag::arguments_error("MFAG_flh_eta");
   const double log_eta = std::log(eta);
-  for_each_stretch(N, [&](std::size_t i) { alpha[i] = q[i] == kMissing ? kMissing : exponent(q[i], log_eta); });
+  vortane::grain::for_each_position(static_cast<std::size_t>(N), 30.0, [&](std::size_t i) { alpha[i] = q[i] == kMissing ? kMissing : exponent(q[i], log_eta); });
   return 1;
 }
 
 VORTANE_API int MFAG_fph_eta(double eta, int N, const double* dX, const double* osc, double* alpha) {
   if (!(eta > 0.0) || N <= 0 || dX == nullptr || osc == nullptr || alpha == nullptr)
     return diag::arguments_error("MFAG_fph_eta");
-  for_each_stretch(N, [&](std::size_t i) { alpha[i] = osc[i] == kMissing ? kMissing : exponent(osc[i], std::log(dX[i])); });
+  vortane::grain::for_each_position(static_cast<std::size_t>(N), 60.0, [&](std::size_t i) { alpha[i] = osc[i] == kMissing ? kMissing : exponent(osc[i], std::log(dX[i])); });
   return 1;
 }
 

@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "grain/stretches.hpp"
 #include "support/diagnostics.hpp"
 #include "support/keywords.hpp"
 #include "support/progress.hpp"
@@ -137,7 +138,7 @@ Extremes extremes_at(const Windows& win, const double* f, std::ptrdiff_t i) {
 
 // Samples per item of the loops over positions: every output depends on its own window only,
 // so stretches of samples are independent.
-constexpr std::ptrdiff_t kStretch = std::ptrdiff_t{1} << 16;
+constexpr auto kStretch = static_cast<std::ptrdiff_t>(vortane::grain::kStretch);
 
 // Calls visit(i, window, largest, smallest) for every sample i, with its window and the indices
 // of its extreme samples (end points aside); false when the queues cannot be had or f holds a NaN
@@ -250,23 +251,20 @@ VORTANE_API int MFAM_Lp_eta_x(int N, double dx, const double* f, double p, doubl
   const double weight = dx / eta;
   const std::ptrdiff_t n = win.size();
   // Every window is summed afresh in index order: stretches of samples run on the pool.
-  const auto stretches = static_cast<std::size_t>((n + kStretch - 1) / kStretch);
-  const double cost = static_cast<double>(kStretch) * (20.0 * static_cast<double>(std::min(2 * win.radius() + 1, n)));
-  vortane::threads::parallel_for(stretches, cost, [&](std::size_t s) {
-    const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(s) * kStretch, last = std::min(n, first + kStretch);
-    for (std::ptrdiff_t i = first; i < last; ++i) {
-      const Window w = win.at(i);
-      double sum = 0.0;
-      for (std::ptrdiff_t j = w.lo; j <= w.hi; ++j) sum += weight * std::pow(std::fabs(f[i] - f[j]), p);
-      if (w.edge) {
-        // A one-sided window sees half the increments: doubling stands in for the missing side.
-        out[i] = std::pow(2.0 * sum, 1.0 / p);
-        continue;
-      }
-      if (w.left_end) sum += weight * std::pow(std::fabs(f[i] - win.left_value(i)), p);
-      if (w.right_end) sum += weight * std::pow(std::fabs(f[i] - win.right_value(i)), p);
-      out[i] = std::pow(sum, 1.0 / p);
+  const double cost = 20.0 * static_cast<double>(std::min(2 * win.radius() + 1, n));
+  vortane::grain::for_each_position(static_cast<std::size_t>(n), cost, [&](std::size_t at) {
+    const auto i = static_cast<std::ptrdiff_t>(at);
+    const Window w = win.at(i);
+    double sum = 0.0;
+    for (std::ptrdiff_t j = w.lo; j <= w.hi; ++j) sum += weight * std::pow(std::fabs(f[i] - f[j]), p);
+    if (w.edge) {
+      // A one-sided window sees half the increments: doubling stands in for the missing side.
+      out[i] = std::pow(2.0 * sum, 1.0 / p);
+      return;
     }
+    if (w.left_end) sum += weight * std::pow(std::fabs(f[i] - win.left_value(i)), p);
+    if (w.right_end) sum += weight * std::pow(std::fabs(f[i] - win.right_value(i)), p);
+    out[i] = std::pow(sum, 1.0 / p);
   });
   return finished();
 }

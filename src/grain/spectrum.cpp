@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "grain/spectrum_internal.hpp"
+#include "grain/stretches.hpp"
 #include "support/search_start.hpp"
 #include "support/diagnostics.hpp"
 #include "support/sort.hpp"
@@ -455,9 +456,9 @@ double mean_half_gap(const WorkArray<double>& s, int N, int Na, const double* a)
 // Stretches of gaps find theirs on the pool: max and min do not round, so the extreme of the
 // stretches' extremes is the one a single pass finds.
 std::pair<double, bool> extreme_half_gap(const double* s, int n, bool largest) {
-  constexpr std::size_t kStretch = std::size_t{1} << 16;
+  using vortane::grain::kStretch;
   const std::size_t gaps = n > 1 ? static_cast<std::size_t>(n - 1) : 0;
-  const std::size_t stretches = (gaps + kStretch - 1) / kStretch;
+  const std::size_t stretches = vortane::grain::stretches_of(gaps);
   const double start = largest ? kMaximumStart : kMinimumStart;
   const auto beyond = [largest](double v, double extreme) { return largest ? v > extreme : v < extreme; };
   const auto scan = [&](std::size_t lo, std::size_t hi) {
@@ -477,8 +478,8 @@ std::pair<double, bool> extreme_half_gap(const double* s, int n, bool largest) {
   } catch (const std::bad_alloc&) {
     return scan(0, gaps);
   }
-  vortane::threads::parallel_for(stretches, 3.0 * kStretch, [&](std::size_t t) {
-    part[t] = scan(t * kStretch, std::min(gaps, (t + 1) * kStretch));
+  vortane::grain::for_each_stretch(gaps, 3.0, [&](std::size_t first, std::size_t last) {
+    part[first / kStretch] = scan(first, last);
   });
   std::pair<double, bool> e{start, false};
   for (const auto& p : part) {
@@ -492,9 +493,9 @@ std::pair<double, bool> extreme_half_gap(const double* s, int n, bool largest) {
 // count; whether zeros of either sign are among them. Stretches of alpha count theirs on the pool,
 // then copy them to their places.
 int computed_exponents(int N, const double* alpha, double* s, bool* negative_zero, bool* positive_zero) {
-  constexpr std::size_t kStretch = std::size_t{1} << 16;
+  using vortane::grain::kStretch;
   const auto count = static_cast<std::size_t>(N);
-  const std::size_t stretches = (count + kStretch - 1) / kStretch;
+  const std::size_t stretches = vortane::grain::stretches_of(count);
   const auto computed = [](double v) { return v != kMissing && std::isfinite(v); };
   struct Stretch {
     std::size_t kept = 0;
@@ -506,14 +507,13 @@ int computed_exponents(int N, const double* alpha, double* s, bool* negative_zer
   } catch (const std::bad_alloc&) {
     part.clear();
   }
-  const auto bounds = [&](std::size_t t) { return std::pair{t * kStretch, std::min(count, (t + 1) * kStretch)}; };
   if (part.size() == stretches &&
-      vortane::threads::parallel_for(stretches, 2.0 * kStretch, [&](std::size_t t) {
-        const auto [lo, hi] = bounds(t);
+      vortane::grain::for_each_stretch(count, 2.0, [&](std::size_t lo, std::size_t hi) {
+        Stretch& p = part[lo / kStretch];
         for (std::size_t k = lo; k < hi; ++k)
           if (computed(alpha[k])) {
-            ++part[t].kept;
-            if (alpha[k] == 0.0) (std::signbit(alpha[k]) ? part[t].negative_zero : part[t].positive_zero) = true;
+            ++p.kept;
+            if (alpha[k] == 0.0) (std::signbit(alpha[k]) ? p.negative_zero : p.positive_zero) = true;
           }
       })) {
     std::size_t at = 0;
@@ -522,9 +522,8 @@ int computed_exponents(int N, const double* alpha, double* s, bool* negative_zer
       *positive_zero = *positive_zero || p.positive_zero;
       p.kept = std::exchange(at, at + p.kept);  // now where the stretch's values go
     }
-    vortane::threads::parallel_for(stretches, 2.0 * kStretch, [&](std::size_t t) {
-      const auto [lo, hi] = bounds(t);
-      double* to = s + part[t].kept;
+    vortane::grain::for_each_stretch(count, 2.0, [&](std::size_t lo, std::size_t hi) {
+      double* to = s + part[lo / kStretch].kept;
       for (std::size_t k = lo; k < hi; ++k)
         if (computed(alpha[k])) *to++ = alpha[k];
     });
