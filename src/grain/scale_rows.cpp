@@ -23,37 +23,31 @@ bool copy_on_pool(const double* from, double* to, std::size_t count) noexcept {
   });
 }
 
-}  // namespace
-
-bool blocks_to_rows(const double* blocks, std::size_t J, std::size_t n, double* rows) noexcept {
+// copy(j, k) for every scale j < J and position k < n, tile by tile, the tiles of positions on
+// the pool; false when the command was stopped.
+template <class Copy>
+bool for_each_tile(std::size_t J, std::size_t n, Copy&& copy) {
   if (J == 0 || n == 0) return true;
-  if (J == 1) return copy_on_pool(blocks, rows, n);
   const std::size_t tiles = (n + kPositions - 1) / kPositions;
   return threads::parallel_for(tiles, static_cast<double>(kPositions * J), [&](std::size_t t) {
     const std::size_t k0 = t * kPositions, k1 = std::min(n, k0 + kPositions);
     for (std::size_t j0 = 0; j0 < J; j0 += kScales) {
       const std::size_t j1 = std::min(J, j0 + kScales);
-      for (std::size_t k = k0; k < k1; ++k) {
-        double* out = rows + k * J;
-        for (std::size_t j = j0; j < j1; ++j) out[j] = blocks[j * n + k];
-      }
+      for (std::size_t k = k0; k < k1; ++k)
+        for (std::size_t j = j0; j < j1; ++j) copy(j, k);
     }
   });
 }
 
+}  // namespace
+
+bool blocks_to_rows(const double* blocks, std::size_t J, std::size_t n, double* rows) noexcept {
+  if (J == 1) return copy_on_pool(blocks, rows, n);
+  return for_each_tile(J, n, [&](std::size_t j, std::size_t k) { rows[k * J + j] = blocks[j * n + k]; });
+}
+
 bool rows_to_blocks(const double* rows, std::size_t stride, std::size_t J, std::size_t n, double* blocks) noexcept {
-  if (J == 0 || n == 0) return true;
-  const std::size_t tiles = (n + kPositions - 1) / kPositions;
-  return threads::parallel_for(tiles, static_cast<double>(kPositions * J), [&](std::size_t t) {
-    const std::size_t k0 = t * kPositions, k1 = std::min(n, k0 + kPositions);
-    for (std::size_t j0 = 0; j0 < J; j0 += kScales) {
-      const std::size_t j1 = std::min(J, j0 + kScales);
-      for (std::size_t k = k0; k < k1; ++k) {
-        const double* in = rows + k * stride;
-        for (std::size_t j = j0; j < j1; ++j) blocks[j * n + k] = in[j];
-      }
-    }
-  });
+  return for_each_tile(J, n, [&](std::size_t j, std::size_t k) { blocks[j * n + k] = rows[k * stride + j]; });
 }
 
 bool blocks_to_rows_in_place(double* data, std::size_t J, std::size_t n, WorkArray<double>& scratch) noexcept {
