@@ -20,7 +20,7 @@
 #include <cstddef>
 
 #include "grain/scales.hpp"
-#include "grain/stretches.hpp"
+#include "grain/loops.hpp"
 #include "support/search_start.hpp"
 #include "support/diagnostics.hpp"
 #include "support/threads.hpp"
@@ -222,7 +222,7 @@ VORTANE_API int MFAG_fch1d(int N, double* x, const double* f, short J, double S_
   };
   // A window costs about its width (eta N samples) per sample.
   const double cost = static_cast<double>(n) * (2.0 + (J > 0 ? eta[0] * N : 0.0));
-  if (!vortane::threads::parallel_for(static_cast<std::size_t>(J), cost, scale)) return 0;
+  if (!vortane::grain::for_each_scale(J, n, cost, scale)) return 0;
   if (x != nullptr && !MFAM_linspace(N, 0.0, 1.0 - dx, x)) return diag::fail("MFAM_linspace failed\n");
   return 1;
 }

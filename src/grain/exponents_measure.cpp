@@ -26,7 +26,7 @@
 
 #include "grain/contents.hpp"
 #include "grain/scales.hpp"
-#include "grain/stretches.hpp"
+#include "grain/loops.hpp"
 #include "support/diagnostics.hpp"
 #include "support/threads.hpp"
 #include "support/missing.hpp"

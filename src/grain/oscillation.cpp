@@ -28,7 +28,7 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "grain/stretches.hpp"
+#include "grain/loops.hpp"
 #include "support/diagnostics.hpp"
 #include "support/keywords.hpp"
 #include "support/progress.hpp"

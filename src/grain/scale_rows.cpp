@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "grain/stretches.hpp"
+#include "grain/loops.hpp"
 #include "support/threads.hpp"
 
 namespace vortane::grain {

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "grain/spectrum_internal.hpp"
-#include "grain/stretches.hpp"
+#include "grain/loops.hpp"
 #include "support/search_start.hpp"
 #include "support/diagnostics.hpp"
 #include "support/sort.hpp"
@@ -299,8 +299,7 @@ VORTANE_API int MFAG_cfg(short J, const double* eta, int N, const double* x, con
   if (J <= 0 || eta == nullptr || N <= 0 || alpha == nullptr || Na <= 0 || pc == nullptr || fg == nullptr)
     return diag::arguments_error("MFAG_cfg");
   if (!vortane::grain::exponent_grid(N, J, alpha, Na, a)) return diag::error("MFAG_hoelder");
-  // The scales are independent: each on the pool.
-  const bool done = vortane::threads::parallel_for(static_cast<std::size_t>(J), 4.0 * N, [&](std::size_t j) {
+  const bool done = vortane::grain::for_each_scale(J, static_cast<std::size_t>(N), 4.0 * N, [&](std::size_t j) {
     const std::size_t block = j * static_cast<std::size_t>(Na);
     if (!MFAG_cp(eta[j], N, x, alpha + j * static_cast<std::size_t>(N), Na, a, pc + block))
       return diag::error("MFAG_cp"), false;
@@ -610,9 +609,8 @@ VORTANE_API int MFAG_kcfge(short J, const double* eta, int N, const double* x, c
   const MFAG_kernel K = vortane::grain::kernel_of(kernel);
   if (!vortane::grain::exponent_grid(N, J, alpha, Na, a)) return diag::error("MFAG_hoelder");
   const bool adapt = MFAM_iszeros(Na, eps) != 0;
-  // The scales are independent: each on the pool.
   const double cost = 4.0 * N + (adapt ? 20.0 * N : 0.0) + static_cast<double>(Na) * Na;
-  const bool done = vortane::threads::parallel_for(static_cast<std::size_t>(J), cost, [&](std::size_t j) {
+  const bool done = vortane::grain::for_each_scale(J, static_cast<std::size_t>(N), cost, [&](std::size_t j) {
     const std::size_t block = j * static_cast<std::size_t>(Na);
     const double* exponents = alpha + j * static_cast<std::size_t>(N);
     const double* precisions = eps;

@@ -170,6 +170,10 @@ const Case kCases[] = {
     {"fcfg1d one scale", "fcfg1d", [] { return std::vector{Value::row(walk(140001, 33))}; }, 6},
     {"fcfg1d oscdelta one scale", "fcfg1d",
      [] { return std::vector{Value::row(walk(140001, 34)), Value::row({3, 3, 1}), Value::string("log"), Value::string("oscdelta")}; }, 6},
+    // Fewer scales than threads over several stretches: one scale after the other, each on the pool.
+    {"fcfg1d two scales", "fcfg1d",
+     [] { return std::vector{Value::row(walk(140001, 39)), Value::row({3, 6, 2}), Value::string("lin"), Value::string("osc"),
+                             Value::scalar(60), Value::row(Vec(60, 0.0)), Value::string("hkern"), Value::string("meanadaptdev")}; }, 6},
     {"fch1d l2 one scale", "fch1d",
      [] { return std::vector{Value::row(walk(140001, 35)), Value::row({3, 3, 1}), Value::string("log"), Value::string("l2")}; }, 2},
     {"mcfg1d one scale", "mcfg1d", [] { return std::vector{Value::row(measure(140001, 36))}; }, 6},
@@ -208,7 +212,8 @@ int stop_at_once(void*, double) { return 1; }
 TEST_F(Threaded, AStoppedCommandIsInterruptedOnAnyNumberOfThreads) {
   int tried = 0;
   for (const Case& each : kCases) {
-    if (std::string(each.name) != "fch1d osc" && std::string(each.name) != "mdzq2d") continue;
+    const std::string name = each.name;
+    if (name != "fch1d osc" && name != "mdzq2d" && name != "fcfg1d two scales") continue;
     ++tried;
     const std::vector<Value> in = each.inputs();
     for (int threads : {1, 4}) {
@@ -220,7 +225,7 @@ TEST_F(Threaded, AStoppedCommandIsInterruptedOnAnyNumberOfThreads) {
       EXPECT_TRUE(call_on(threads, each, in).ok()) << each.name;
     }
   }
-  EXPECT_EQ(tried, 2);
+  EXPECT_EQ(tried, 3);
 }
 
 // mdzq2d's box sums, taken once per size, against one pass over the boxes per exponent.
