@@ -3,7 +3,9 @@
 // of 2^22 pairs, the large-deviation spectrum of a function and Koutrouvelis' estimator on 2^23
 // samples, the partition function of a measure without repeated contents on 2^23 cells with 41
 // exponents, that of a 4096 x 2048 image, the Hoelder exponents of a function at 32 scales on
-// 2^18 samples (2^23 values of output) and its continuous wavelet transform at 32 scales. The
+// 2^18 samples (2^23 values of output) and its continuous wavelet transform at 32 scales, the
+// spectrum of a measure on 2^23 cells (one scale) and its exponents at 8 scales on 2^19 cells
+// with their abscissae. The
 // rows named Full, registered only with --full (they take minutes and several GiB), take the
 // sizes users give: 2^23 pairs, 2^24 samples, 4096 x 4096; fch1d at 32 scales on 2^24 (4 GiB of
 // output, more than one record of the bridge holds: the row reports the command's failure), as
@@ -128,6 +130,16 @@ void BM_Cwt(benchmark::State& state) {
   run(state, "cwt", in, 1);
 }
 
+void BM_Mcfg1d(benchmark::State& state) {
+  static const std::vector<Value> in{Value::row(rough_measure(1 << 23, 10))};
+  run(state, "mcfg1d", in, 6);
+}
+
+void BM_Mch1d(benchmark::State& state) {
+  static const std::vector<Value> in{Value::row(rough_measure(1 << 19, 11)), Value::row({1, 64, 8})};
+  run(state, "mch1d", in, 3);
+}
+
 #define THREADED(name) \
   BENCHMARK(name)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime()
 THREADED(BM_StableSm);
@@ -138,6 +150,8 @@ THREADED(BM_Mdzq1d);
 THREADED(BM_Mdzq2d);
 THREADED(BM_Fch1d);
 THREADED(BM_Cwt);
+THREADED(BM_Mcfg1d);
+THREADED(BM_Mch1d);
 
 // The rows at the sizes users give. Inputs are made once per row, when it first runs.
 constexpr std::size_t kPairs = std::size_t{1} << 23, kSamples = std::size_t{1} << 24;

@@ -69,7 +69,8 @@ VORTANE_API int MFAG_alpha_eta_x_extrema(int N, double dx, const double *a, doub
 
 /* Function exponents: the marker where q[i] (osc[i]) is the marker or exactly 0; otherwise
    ln q[i] / ln eta, or for MFAG_fph_eta ln osc[i] / ln dX[i] (dX the distance between the
-   abscissae of the extremes, from MFAM_osc_eta_deltax). Need eta > 0, N > 0 and the arrays. */
+   abscissae of the extremes, from MFAM_osc_eta_deltax). Need eta > 0, N > 0 and the arrays.
+   alpha may be q (osc) itself: each value is read before its exponent is written. */
 VORTANE_API int MFAG_flh_eta(double eta, int N, const double *q, double *alpha);
 VORTANE_API int MFAG_fph_eta(double eta, int N, const double *dX, const double *osc, double *alpha);
 

@@ -1,8 +1,15 @@
 // Commands mch1d (coarse-grained Hoelder exponents of a measure) and fch1d (of a function).
+//
+// The engines write one block of exponents (and abscissae) per scale; the outputs have one row
+// per scale. Over several scales the exponents go to a work array and are laid out in rows
+// straight into their record; the abscissae, written into their own record, are laid out there
+// through that same array, so that no more than one scale-major copy is ever held beside the
+// outputs.
 #include <cstddef>
 
 #include "bridge/entry.hpp"
 #include "grain/command_inputs.hpp"
+#include "grain/scale_rows.hpp"
 #include "vortane/bridge.h"
 #include "vortane/commands.h"
 #include "vortane/exponents.h"
@@ -10,9 +17,13 @@
 
 namespace {
 
+using vortane::WorkArray;
 using vortane::entry::Command;
 using vortane::entry::Outputs;
+using vortane::grain::blocks_to_rows;
+using vortane::grain::blocks_to_rows_in_place;
 using vortane::grain::read_keyword;
+using vortane::grain::rows_failed;
 using vortane::grain::read_oscillation;
 using vortane::grain::read_scales;
 
@@ -65,16 +76,22 @@ VORTANE_API int VRT_mch1d(void) {
     MFAG_mch1d(N, grid, mu->data, prog, ball, scales->J, scales->s_min, scales->s_max, M, nullptr, nullptr, nullptr);
     return cmd.engine_failed("MFAG_mch1d");
   }
+  const auto J = static_cast<std::size_t>(scales->J);
+  const auto m = static_cast<std::size_t>(M);
   Outputs out(cmd);
-  double* alpha = out.real(M, scales->J);
-  double* eta = out.row(static_cast<std::size_t>(scales->J));
+  double* alpha = out.real(scales->J, M);
+  double* eta = out.row(J);
   // The abscissae are the third output: computed only when asked for.
-  double* x = cmd.nout() >= 3 ? out.real(M, scales->J) : nullptr;
+  double* x = cmd.nout() >= 3 ? out.real(scales->J, M) : nullptr;
   if (!out) return cmd.malloc_error();
-  if (!MFAG_mch1d(N, grid, mu->data, prog, ball, scales->J, scales->s_min, scales->s_max, M, eta, x, alpha))
+  // One scale's block is its row already.
+  WorkArray<double> blocks(J > 1 ? J * m : 0);
+  if (!blocks) return cmd.malloc_error();
+  if (!MFAG_mch1d(N, grid, mu->data, prog, ball, scales->J, scales->s_min, scales->s_max, M, eta, x,
+                  J > 1 ? blocks.data() : alpha))
     return cmd.engine_failed("MFAG_mch1d");
-  MatrixTranspose(out.record(0));
-  if (x != nullptr) MatrixTranspose(out.record(2));
+  if (J > 1 && !blocks_to_rows(blocks.data(), J, m, alpha)) return rows_failed(cmd);
+  if (x != nullptr && !blocks_to_rows_in_place(x, J, m, blocks)) return rows_failed(cmd);
   out.push();
   return 1;
 }
@@ -106,13 +123,17 @@ VORTANE_API int VRT_fch1d(void) {
   if (!(p >= 1.0)) return cmd.fail("fch1d: The parameter: p must be >=1.\n");
 
   // The abscissae would be a third output, which this command never gives: not computed.
+  const auto J = static_cast<std::size_t>(scales->J);
   Outputs out(cmd);
-  double* alpha = out.real(N, scales->J);
-  double* eta = out.row(static_cast<std::size_t>(scales->J));
+  double* alpha = out.real(scales->J, N);
+  double* eta = out.row(J);
   if (!out) return cmd.malloc_error();
-  if (!MFAG_fch1d(N, nullptr, f->data, scales->J, scales->s_min, scales->s_max, prog, osc, p, alpha, eta))
+  WorkArray<double> blocks(J > 1 ? J * n : 0);
+  if (!blocks) return cmd.malloc_error();
+  if (!MFAG_fch1d(N, nullptr, f->data, scales->J, scales->s_min, scales->s_max, prog, osc, p,
+                  J > 1 ? blocks.data() : alpha, eta))
     return cmd.engine_failed("MFAG_fch1d");
-  MatrixTranspose(out.record(0));
+  if (J > 1 && !blocks_to_rows(blocks.data(), J, n, alpha)) return rows_failed(cmd);
   out.push();
   return 1;
 }

@@ -20,6 +20,7 @@
 #include <cstddef>
 
 #include "grain/scales.hpp"
+#include "grain/loops.hpp"
 #include "support/search_start.hpp"
 #include "support/diagnostics.hpp"
 #include "support/threads.hpp"
@@ -62,7 +63,9 @@ std::size_t cells_of_power(short n) {
 
 // -ln mu[i] / ln N over count cells.
 void partition_exponents(std::size_t count, const double* mu, double log_n, double* alpha) {
-  for (std::size_t i = 0; i < count; ++i) alpha[i] = mu[i] == 0.0 ? kMissing : finite_or_missing(-std::log(mu[i]), log_n);
+  vortane::grain::for_each_position(count, 30.0, [&](std::size_t i) {
+    alpha[i] = mu[i] == 0.0 ? kMissing : finite_or_missing(-std::log(mu[i]), log_n);
+  });
 }
 
 }  // namespace
@@ -152,14 +155,14 @@ VORTANE_API int MFAG_alpha_eta_x_extrema(int N, double dx, const double* a, doub
 VORTANE_API int MFAG_flh_eta(double eta, int N, const double* q, double* alpha) {
   if (!(eta > 0.0) || N <= 0 || q == nullptr || alpha == nullptr) return diag::arguments_error("MFAG_flh_eta");
   const double log_eta = std::log(eta);
-  for (int i = 0; i < N; ++i) alpha[i] = q[i] == kMissing ? kMissing : exponent(q[i], log_eta);
+  vortane::grain::for_each_position(static_cast<std::size_t>(N), 30.0, [&](std::size_t i) { alpha[i] = q[i] == kMissing ? kMissing : exponent(q[i], log_eta); });
   return 1;
 }
 
 VORTANE_API int MFAG_fph_eta(double eta, int N, const double* dX, const double* osc, double* alpha) {
   if (!(eta > 0.0) || N <= 0 || dX == nullptr || osc == nullptr || alpha == nullptr)
     return diag::arguments_error("MFAG_fph_eta");
-  for (int i = 0; i < N; ++i) alpha[i] = osc[i] == kMissing ? kMissing : exponent(osc[i], std::log(dX[i]));
+  vortane::grain::for_each_position(static_cast<std::size_t>(N), 60.0, [&](std::size_t i) { alpha[i] = osc[i] == kMissing ? kMissing : exponent(osc[i], std::log(dX[i])); });
   return 1;
 }
 
@@ -186,40 +189,40 @@ VORTANE_API int MFAG_fch1d(int N, double* x, const double* f, short J, double S_
   if (!MFAM_scale(N, S_min, S_max, J, eta, prog)) return diag::error("MFAM_scale");
   const double dx = 1.0 / N;
   const auto n = static_cast<std::size_t>(N);
-  // The scales are independent: each on the pool, with its thread's work arrays.
-  vortane::threads::PerThread<double> qs(n), dXs(osc == 2 ? n : 0);
+  // The scales are independent: each on the pool. The quantities go straight into the scale's
+  // block and become exponents there (the conversion reads each value once, before writing it);
+  // only the distances of "oscdelta" need a work array, one per thread.
+  vortane::threads::PerThread<double> dXs(osc == 2 ? n : 0);
   const auto scale = [&](std::size_t j) {
-    double* const q = qs.get();
-    double* const dX = dXs.get();
-    if (q == nullptr || (osc == 2 && dX == nullptr)) return diag::malloc_error(), false;
     double* block = alpha + j * n;
+    double* const dX = osc == 2 ? dXs.get() : nullptr;
+    if (osc == 2 && dX == nullptr) return diag::malloc_error(), false;
     // A geometric scale a hair below 1 is the whole signal, as the linear progression's 1 is.
     const double e = vortane::grain::as_placed(eta[j]);
     switch (osc) {
       case 0:
-        if (!MFAM_osc_eta_x(N, dx, f, e, q)) return diag::error("MFAM_osc_eta_x"), false;
+        if (!MFAM_osc_eta_x(N, dx, f, e, block)) return diag::error("MFAM_osc_eta_x"), false;
         break;
       case 2:
-        if (!MFAM_osc_eta_deltax(N, dx, f, e, dX, q))
-          return diag::error("MFAM_osc_eta_deltax"), false;
+        if (!MFAM_osc_eta_deltax(N, dx, f, e, dX, block)) return diag::error("MFAM_osc_eta_deltax"), false;
         break;
       case 3:
-        if (!MFAM_Linfty_eta_x(N, dx, f, e, q)) return diag::error("MFAM_Linfty_eta_x"), false;
+        if (!MFAM_Linfty_eta_x(N, dx, f, e, block)) return diag::error("MFAM_Linfty_eta_x"), false;
         break;
       default:
-        if (!MFAM_Lp_eta_x(N, dx, f, p, e, q)) return diag::error("MFAM_Lp_eta_x"), false;
+        if (!MFAM_Lp_eta_x(N, dx, f, p, e, block)) return diag::error("MFAM_Lp_eta_x"), false;
         break;
     }
     if (osc == 2) {
-      if (!MFAG_fph_eta(e, N, dX, q, block)) return diag::error("MFAG_fph_eta"), false;
+      if (!MFAG_fph_eta(e, N, dX, block, block)) return diag::error("MFAG_fph_eta"), false;
     } else {
-      if (!MFAG_flh_eta(e, N, q, block)) return diag::error("MFAG_flh_eta"), false;
+      if (!MFAG_flh_eta(e, N, block, block)) return diag::error("MFAG_flh_eta"), false;
     }
     return true;
   };
   // A window costs about its width (eta N samples) per sample.
   const double cost = static_cast<double>(n) * (2.0 + (J > 0 ? eta[0] * N : 0.0));
-  if (!vortane::threads::parallel_for(static_cast<std::size_t>(J), cost, scale)) return 0;
+  if (!vortane::grain::for_each_scale(J, n, cost, scale)) return 0;
   if (x != nullptr && !MFAM_linspace(N, 0.0, 1.0 - dx, x)) return diag::fail("MFAM_linspace failed\n");
   return 1;
 }

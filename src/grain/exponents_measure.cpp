@@ -26,6 +26,7 @@
 
 #include "grain/contents.hpp"
 #include "grain/scales.hpp"
+#include "grain/loops.hpp"
 #include "support/diagnostics.hpp"
 #include "support/threads.hpp"
 #include "support/missing.hpp"
@@ -75,7 +76,10 @@ extern "C" {
 VORTANE_API int MFAG_alpha_eta(int N, const double* mu, double eta, double* alpha) {
   if (N <= 0 || mu == nullptr || !(eta >= 1.0 / N) || alpha == nullptr) return diag::arguments_error("MFAG_alpha_eta");
   const double log_eta = std::log(eta);
-  for (int i = 0; i < N; ++i) alpha[i] = mu[i] == 0.0 ? kMissing : exponent(MFAM_mu_eta(N, mu, i, eta), log_eta);
+  // Each cell's content is its own sum (MFAM_mu_eta keeps no cursor): stretches on the pool.
+  vortane::grain::for_each_position(static_cast<std::size_t>(N), 30.0 + eta * N, [&](std::size_t i) {
+    alpha[i] = mu[i] == 0.0 ? kMissing : exponent(MFAM_mu_eta(N, mu, static_cast<int>(i), eta), log_eta);
+  });
   return 1;
 }
 

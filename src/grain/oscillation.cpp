@@ -21,15 +21,19 @@
 // smallest value: within each zone both ends of the window only move forward, so each sample
 // enters and leaves a queue once, O(N) in all. max and min do not round, and of equal values the
 // first keeps its place as in a scan, so the extremes and their abscissae are the scan's; a
-// function with a NaN or an infinity is scanned.
+// function with a NaN or an infinity is scanned. Each output depends on its window alone, so
+// stretches of samples compute on the thread pool.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
 
+#include "grain/loops.hpp"
 #include "support/diagnostics.hpp"
 #include "support/keywords.hpp"
+#include "support/progress.hpp"
 #include "support/sliding_extremes.hpp"
+#include "support/threads.hpp"
 #include "vortane/oscillation.h"
 
 namespace {
@@ -132,28 +136,43 @@ Extremes extremes_at(const Windows& win, const double* f, std::ptrdiff_t i) {
   return e;
 }
 
+// Samples per item of the loops over positions: every output depends on its own window only,
+// so stretches of samples are independent.
+constexpr auto kStretch = static_cast<std::ptrdiff_t>(vortane::grain::kStretch);
+
 // Calls visit(i, window, largest, smallest) for every sample i, with its window and the indices
 // of its extreme samples (end points aside); false when the queues cannot be had or f holds a NaN
-// or an infinity, for the caller to scan the windows.
+// or an infinity, for the caller to scan the windows. Stretches of samples run on the pool, each
+// with queues of its own started at its first window: the queues hold the same candidates
+// whatever sample they started at, so the extremes are those of one pass. A stretch spans eight
+// windows at least, which keeps the cost of starting its queues small.
 template <class Visit>
 bool for_each_window_extremes(const Windows& win, const double* f, Visit&& visit) {
   const std::ptrdiff_t n = win.size();
   for (std::ptrdiff_t i = 0; i < n; ++i)
     if (!std::isfinite(f[i])) return false;
   // A window holds at most min(2r + 1, n) samples; a move adds one before it drops one.
-  vortane::SlidingExtremes q(f, static_cast<std::size_t>(std::min(2 * win.radius() + 1, n)) + 2);
-  if (!q) return false;
-  int zone = -1;
-  for (std::ptrdiff_t i = 0; i < n; ++i) {
-    const Window w = win.at(i);
-    if (win.zone(i) != zone) {
-      zone = win.zone(i);
-      q.restart(w.lo);
+  const std::ptrdiff_t span = std::min(2 * win.radius() + 1, n);
+  const std::ptrdiff_t stretch = std::max(kStretch, 8 * span);
+  const auto stretches = static_cast<std::size_t>((n + stretch - 1) / stretch);
+  const bool whole = vortane::threads::parallel_for(stretches, 8.0 * static_cast<double>(stretch), [&](std::size_t s) {
+    const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(s) * stretch, last = std::min(n, first + stretch);
+    vortane::SlidingExtremes q(f, static_cast<std::size_t>(span) + 2);
+    if (!q) return false;
+    int zone = -1;
+    for (std::ptrdiff_t i = first; i < last; ++i) {
+      const Window w = win.at(i);
+      if (win.zone(i) != zone) {
+        zone = win.zone(i);
+        q.restart(w.lo);
+      }
+      q.move_to(w.lo, w.hi);
+      visit(i, w, q.largest(), q.smallest());
     }
-    q.move_to(w.lo, w.hi);
-    visit(i, w, q.largest(), q.smallest());
-  }
-  return true;
+    return true;
+  });
+  // A stopped command is not scanned again: the routine then fails (see stopped below).
+  return whole || vortane::progress::stopped();
 }
 
 // The extremes of sample i's window from the indices of its extreme samples, then its end points
@@ -169,6 +188,10 @@ Extremes with_end_points(const Windows& win, const Window& w, const double* f, s
   }
   return e;
 }
+
+// The result of a routine whose loop on the pool was stopped with its command: a failure, its
+// values being partial.
+int finished() { return vortane::progress::stopped() ? 0 : 1; }
 
 bool common_arguments(int N, double dx, const double* f, double eta) {
   return N > 0 && dx > 0.0 && f != nullptr && eta >= dx;
@@ -186,7 +209,7 @@ VORTANE_API int MFAM_osc_eta_x(int N, double dx, const double* f, double eta, do
         write(i, with_end_points(win, w, f, i, hi, lo));
       }))
     for (std::ptrdiff_t i = 0; i < win.size(); ++i) write(i, extremes_at(win, f, i));
-  return 1;
+  return finished();
 }
 
 VORTANE_API int MFAM_osc_eta_deltax(int N, double dx, const double* f, double eta, double* dX, double* osc) {
@@ -201,7 +224,7 @@ VORTANE_API int MFAM_osc_eta_deltax(int N, double dx, const double* f, double et
         write(i, with_end_points(win, w, f, i, hi, lo));
       }))
     for (std::ptrdiff_t i = 0; i < win.size(); ++i) write(i, extremes_at(win, f, i));
-  return 1;
+  return finished();
 }
 
 VORTANE_API int MFAM_Linfty_eta_x(int N, double dx, const double* f, double eta, double* out) {
@@ -212,7 +235,7 @@ VORTANE_API int MFAM_Linfty_eta_x(int N, double dx, const double* f, double eta,
   if (for_each_window_extremes(win, f, [&](std::ptrdiff_t i, const Window&, std::ptrdiff_t hi, std::ptrdiff_t lo) {
         out[i] = std::max(std::max(0.0, std::fabs(f[i] - f[hi])), std::fabs(f[i] - f[lo]));
       }))
-    return 1;
+    return finished();
   for (std::ptrdiff_t i = 0; i < win.size(); ++i) {
     const Window w = win.at(i);
     double largest = 0.0;
@@ -226,20 +249,24 @@ VORTANE_API int MFAM_Lp_eta_x(int N, double dx, const double* f, double p, doubl
   if (!common_arguments(N, dx, f, eta) || out == nullptr) return diag::arguments_error("MFAM_Lp_eta_x");
   const Windows win(N, dx, f, eta);
   const double weight = dx / eta;
-  for (std::ptrdiff_t i = 0; i < win.size(); ++i) {
+  const std::ptrdiff_t n = win.size();
+  // Every window is summed afresh in index order: stretches of samples run on the pool.
+  const double cost = 20.0 * static_cast<double>(std::min(2 * win.radius() + 1, n));
+  vortane::grain::for_each_position(static_cast<std::size_t>(n), cost, [&](std::size_t at) {
+    const auto i = static_cast<std::ptrdiff_t>(at);
     const Window w = win.at(i);
     double sum = 0.0;
     for (std::ptrdiff_t j = w.lo; j <= w.hi; ++j) sum += weight * std::pow(std::fabs(f[i] - f[j]), p);
     if (w.edge) {
       // A one-sided window sees half the increments: doubling stands in for the missing side.
       out[i] = std::pow(2.0 * sum, 1.0 / p);
-      continue;
+      return;
     }
     if (w.left_end) sum += weight * std::pow(std::fabs(f[i] - win.left_value(i)), p);
     if (w.right_end) sum += weight * std::pow(std::fabs(f[i] - win.right_value(i)), p);
     out[i] = std::pow(sum, 1.0 / p);
-  }
-  return 1;
+  });
+  return finished();
 }
 
 VORTANE_API int MFAM_osc_eta_xy(int Nx, int Ny, const double* f, double eta, double* out) {

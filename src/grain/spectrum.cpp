@@ -19,14 +19,19 @@
 // supremum) before or after the transformation.
 //
 // Costs per scale: O(Na N) for the crossing measure (every level scans every segment; on an
-// increasing grid each segment finds the run of levels it crosses by bisection instead), O(Na^2)
+// increasing grid each segment finds the run of levels it crosses by bisection instead, and runs
+// of levels walk the segments side by side on the pool), O(Na^2)
 // for the kernel sum, O(N log N + Na + N) for the precisions (one sort, then one walk of the
 // sorted exponents through the grid cells).
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "grain/spectrum_internal.hpp"
+#include "grain/loops.hpp"
 #include "support/search_start.hpp"
 #include "support/diagnostics.hpp"
 #include "support/sort.hpp"
@@ -51,7 +56,7 @@ using vortane::WorkArray;
 // which segment k (from alpha[k] to alpha[k+1]) meets it. Every level's crossings are taken in
 // the order of the segments, each adding min(g - g_prev, eta) after the first.
 template <class Crossing>
-void crossing_measure(double eta, int N, const double* alpha, int Na, const double* a, double* pc, Crossing crossing) {
+bool crossing_measure(double eta, int N, const double* alpha, int Na, const double* a, double* pc, Crossing crossing) {
   // With the levels in increasing order (as MFAG_hoelder makes them), the levels a segment
   // crosses are one run of the grid, found by bisection: the walk costs O(N log Na) plus one
   // step per crossing instead of O(Na N), with the very same operations per level.
@@ -60,29 +65,51 @@ void crossing_measure(double eta, int N, const double* alpha, int Na, const doub
       if (!(a[i] <= a[i + 1])) return false;
     return !std::isnan(a[0]);
   }();
-  WorkArray<double> previous(sorted ? static_cast<std::size_t>(Na) : 0);
-  WorkArray<unsigned char> crossed(sorted ? static_cast<std::size_t>(Na) : 0);
-  if (sorted && previous && crossed) {
-    for (int i = 0; i < Na; ++i) pc[i] = eta;
-    const double* end = a + Na;
-    for (int k = 0; k + 1 < N; ++k) {
-      const double from = alpha[k], to = alpha[k + 1];
-      if (from == kMissing || std::isnan(from) || std::isnan(to)) continue;
-      // Upwards: from <= a[i] < to; downwards: to < a[i] <= from.
-      const double* first = from < to ? std::lower_bound(a, end, from) : std::upper_bound(a, end, to);
-      const double* last = from < to ? std::lower_bound(a, end, to) : std::upper_bound(a, end, from);
-      for (const double* level = first; level < last; ++level) {
-        const auto i = static_cast<std::size_t>(level - a);
-        const double g = crossing(k, *level);
-        if (crossed[i]) {
-          const double gap = g - previous[i];
-          pc[i] = pc[i] + (gap < eta ? gap : eta);
+  // Levels apart are independent: runs of levels go to the pool, each walking every segment for
+  // the crossings of its own levels (a segment that does not reach the run is passed over at the
+  // cost of two comparisons), so that every level sees its crossings in segment order whatever
+  // the runs. Each run keeps its levels' state in its own cache lines, and writes pc at its end.
+  // Inside another loop, or on one thread, one run takes every level.
+  const double walk = 6.0 * N;
+  const int workers = sorted && !vortane::threads::in_loop() ? vortane::threads::count() : 1;
+  const int runs = workers == 1 || walk < vortane::threads::kMinimumWork ? 1 : std::min(Na, 2 * workers);
+  const std::size_t widest = static_cast<std::size_t>(Na / runs) + 1;
+  const std::size_t stride = (widest + 7) / 8 * 8 + 8;  // doubles: whole cache lines apart
+  WorkArray<double> state(sorted ? 2 * stride * static_cast<std::size_t>(runs) : 0);
+  WorkArray<unsigned char> crossed(sorted ? 8 * stride * static_cast<std::size_t>(runs) : 0);
+  if (sorted && state && crossed) {
+    return vortane::threads::parallel_for(static_cast<std::size_t>(runs), walk, [&](std::size_t r) {
+      const double* lowest = a + static_cast<std::ptrdiff_t>(r) * Na / runs;
+      const double* end = a + static_cast<std::ptrdiff_t>(r + 1) * Na / runs;
+      if (lowest == end) return;
+      double* const length = state.data() + 2 * stride * r;
+      double* const previous = length + stride;
+      unsigned char* const met = crossed.data() + 8 * stride * r;
+      const auto levels = static_cast<std::size_t>(end - lowest);
+      for (std::size_t i = 0; i < levels; ++i) length[i] = eta;
+      const double bottom = *lowest, top = end[-1];
+      for (int k = 0; k + 1 < N; ++k) {
+        const double from = alpha[k], to = alpha[k + 1];
+        if (from == kMissing || std::isnan(from) || std::isnan(to)) continue;
+        if ((from < bottom && to < bottom) || (from > top && to > top)) continue;
+        // Upwards: from <= a[i] < to; downwards: to < a[i] <= from.
+        const double* first =
+            from < to ? std::lower_bound(lowest, end, from) : std::upper_bound(lowest, end, to);
+        const double* last = from < to ? std::lower_bound(lowest, end, to) : std::upper_bound(lowest, end, from);
+        for (const double* level = first; level < last; ++level) {
+          const auto i = static_cast<std::size_t>(level - lowest);
+          const double g = crossing(k, *level);
+          if (met[i]) {
+            const double gap = g - previous[i];
+            length[i] = length[i] + (gap < eta ? gap : eta);
+          }
+          met[i] = 1;
+          previous[i] = g;
         }
-        crossed[i] = 1;
-        previous[i] = g;
       }
-    }
-    return;
+      const auto offset = static_cast<std::size_t>(lowest - a);
+      for (std::size_t i = 0; i < levels; ++i) pc[offset + i] = length[i];
+    });
   }
   for (int i = 0; i < Na; ++i) {
     const double level = a[i];
@@ -104,12 +131,13 @@ void crossing_measure(double eta, int N, const double* alpha, int Na, const doub
     }
     pc[i] = length;
   }
+  return true;
 }
 
 // The crossing measure on N regular cells of width eta = 1/N (as a double: 2^-n or 1/N).
-void regular_crossings(int N, double eta, const double* alpha, int Na, const double* a, double* pc) {
+bool regular_crossings(int N, double eta, const double* alpha, int Na, const double* a, double* pc) {
   const double cells = static_cast<double>(N);
-  crossing_measure(eta, N, alpha, Na, a, pc, [&](int k, double level) {
+  return crossing_measure(eta, N, alpha, Na, a, pc, [&](int k, double level) {
     return (static_cast<double>(k) + (level - alpha[k]) / (alpha[k + 1] - alpha[k])) / cells;
   });
 }
@@ -148,7 +176,7 @@ VORTANE_API int MFAG_cp(double eta, int N, const double* x, const double* alpha,
     return diag::arguments_error("MFAG_cp");
   // Without abscissae the positions are those of the right-sided balls, k (1 - eta) / (N - 1).
   const double spacing = N > 1 ? (1.0 - eta) / static_cast<double>(N - 1) : 0.0;
-  crossing_measure(eta, N, alpha, Na, a, pc, [&](int k, double level) {
+  const bool whole = crossing_measure(eta, N, alpha, Na, a, pc, [&](int k, double level) {
     double g, c;
     if (x != nullptr) {
       g = x[k];
@@ -161,22 +189,20 @@ VORTANE_API int MFAG_cp(double eta, int N, const double* x, const double* alpha,
     if (slope != 0.0) g = g + (level - alpha[k]) / slope;
     return g;
   });
-  return 1;
+  return whole ? 1 : 0;  // a loop stopped with its command leaves pc partial
 }
 
 VORTANE_API int MFAG_cp2(short n, const double* /*unused*/, const double* alpha, int Na, const double* a,
                          double* pc) {
   if (n <= 0 || n > vortane::grain::kMaxResolution || alpha == nullptr || Na <= 0 || a == nullptr || pc == nullptr)
     return diag::arguments_error("MFAG_cp2");
-  regular_crossings(vortane::grain::cells_of(n), std::pow(2.0, -static_cast<double>(n)), alpha, Na, a, pc);
-  return 1;
+  return regular_crossings(vortane::grain::cells_of(n), std::pow(2.0, -static_cast<double>(n)), alpha, Na, a, pc) ? 1 : 0;
 }
 
 VORTANE_API int MFAG_cpn(int N, const double* /*unused*/, const double* alpha, int Na, const double* a,
                          double* pc) {
   if (N <= 0 || alpha == nullptr || Na <= 0 || a == nullptr || pc == nullptr) return diag::arguments_error("MFAG_cpn");
-  regular_crossings(N, 1.0 / static_cast<double>(N), alpha, Na, a, pc);
-  return 1;
+  return regular_crossings(N, 1.0 / static_cast<double>(N), alpha, Na, a, pc) ? 1 : 0;
 }
 
 VORTANE_API int MFAG_norm(int norm, double eta, short Na, const double* eps, double* pc, double* fg) {
@@ -273,8 +299,7 @@ VORTANE_API int MFAG_cfg(short J, const double* eta, int N, const double* x, con
   if (J <= 0 || eta == nullptr || N <= 0 || alpha == nullptr || Na <= 0 || pc == nullptr || fg == nullptr)
     return diag::arguments_error("MFAG_cfg");
   if (!vortane::grain::exponent_grid(N, J, alpha, Na, a)) return diag::error("MFAG_hoelder");
-  // The scales are independent: each on the pool.
-  const bool done = vortane::threads::parallel_for(static_cast<std::size_t>(J), 4.0 * N, [&](std::size_t j) {
+  const bool done = vortane::grain::for_each_scale(J, static_cast<std::size_t>(N), 4.0 * N, [&](std::size_t j) {
     const std::size_t block = j * static_cast<std::size_t>(Na);
     if (!MFAG_cp(eta[j], N, x, alpha + j * static_cast<std::size_t>(N), Na, a, pc + block))
       return diag::error("MFAG_cp"), false;
@@ -426,6 +451,92 @@ double mean_half_gap(const WorkArray<double>& s, int N, int Na, const double* a)
   return count > 0 ? sum / static_cast<double>(count) : half_span(Na, a);
 }
 
+// The largest (or smallest) non-zero half-gap of the n sorted values s, and whether there is one.
+// Stretches of gaps find theirs on the pool: max and min do not round, so the extreme of the
+// stretches' extremes is the one a single pass finds.
+std::pair<double, bool> extreme_half_gap(const double* s, int n, bool largest) {
+  using vortane::grain::kStretch;
+  const std::size_t gaps = n > 1 ? static_cast<std::size_t>(n - 1) : 0;
+  const std::size_t stretches = vortane::grain::stretches_of(gaps);
+  const double start = largest ? kMaximumStart : kMinimumStart;
+  const auto beyond = [largest](double v, double extreme) { return largest ? v > extreme : v < extreme; };
+  const auto scan = [&](std::size_t lo, std::size_t hi) {
+    std::pair<double, bool> e{start, false};
+    for (std::size_t k = lo; k < hi; ++k) {
+      const double d = s[k + 1] - s[k];
+      if (d == 0.0) continue;
+      const double half = d / 2.0;
+      if (beyond(half, e.first)) e.first = half;
+      e.second = true;
+    }
+    return e;
+  };
+  std::vector<std::pair<double, bool>> part;
+  try {
+    part.resize(stretches);
+  } catch (const std::bad_alloc&) {
+    return scan(0, gaps);
+  }
+  vortane::grain::for_each_stretch(gaps, 3.0, [&](std::size_t first, std::size_t last) {
+    part[first / kStretch] = scan(first, last);
+  });
+  std::pair<double, bool> e{start, false};
+  for (const auto& p : part) {
+    if (beyond(p.first, e.first)) e.first = p.first;
+    e.second = e.second || p.second;
+  }
+  return e;
+}
+
+// The exponents of alpha that are numbers (no marker, finite) into s, in their order, and their
+// count; whether zeros of either sign are among them. Stretches of alpha count theirs on the pool,
+// then copy them to their places.
+int computed_exponents(int N, const double* alpha, double* s, bool* negative_zero, bool* positive_zero) {
+  using vortane::grain::kStretch;
+  const auto count = static_cast<std::size_t>(N);
+  const std::size_t stretches = vortane::grain::stretches_of(count);
+  const auto computed = [](double v) { return v != kMissing && std::isfinite(v); };
+  struct Stretch {
+    std::size_t kept = 0;
+    bool negative_zero = false, positive_zero = false;
+  };
+  std::vector<Stretch> part;
+  try {
+    part.resize(stretches);
+  } catch (const std::bad_alloc&) {
+    part.clear();
+  }
+  if (part.size() == stretches &&
+      vortane::grain::for_each_stretch(count, 2.0, [&](std::size_t lo, std::size_t hi) {
+        Stretch& p = part[lo / kStretch];
+        for (std::size_t k = lo; k < hi; ++k)
+          if (computed(alpha[k])) {
+            ++p.kept;
+            if (alpha[k] == 0.0) (std::signbit(alpha[k]) ? p.negative_zero : p.positive_zero) = true;
+          }
+      })) {
+    std::size_t at = 0;
+    for (Stretch& p : part) {
+      *negative_zero = *negative_zero || p.negative_zero;
+      *positive_zero = *positive_zero || p.positive_zero;
+      p.kept = std::exchange(at, at + p.kept);  // now where the stretch's values go
+    }
+    vortane::grain::for_each_stretch(count, 2.0, [&](std::size_t lo, std::size_t hi) {
+      double* to = s + part[lo / kStretch].kept;
+      for (std::size_t k = lo; k < hi; ++k)
+        if (computed(alpha[k])) *to++ = alpha[k];
+    });
+    return static_cast<int>(at);
+  }
+  int n = 0;
+  for (std::size_t k = 0; k < count; ++k)
+    if (computed(alpha[k])) {
+      s[n++] = alpha[k];
+      if (alpha[k] == 0.0) (std::signbit(alpha[k]) ? *negative_zero : *positive_zero) = true;
+    }
+  return n;
+}
+
 }  // namespace
 
 extern "C" {
@@ -437,14 +548,10 @@ VORTANE_API int MFAG_adaptation(int N, const double* alpha, int Na, const double
   // the others is no gap between exponents; nor are values that are not finite numbers.
   WorkArray<double> s(static_cast<std::size_t>(N));
   if (!s) return diag::malloc_error();
-  int n = 0;
-  for (int k = 0; k < N; ++k)
-    if (alpha[k] != kMissing && std::isfinite(alpha[k])) s[n++] = alpha[k];
   // Any sort gives the same values where equal values have the same bits; zeros of both signs
   // are equal but not the same, and their order is std::sort's own.
   bool negative_zero = false, positive_zero = false;
-  for (int k = 0; k < n; ++k)
-    if (s[k] == 0.0) (std::signbit(s[k]) ? negative_zero : positive_zero) = true;
+  const int n = computed_exponents(N, alpha, s.data(), &negative_zero, &positive_zero);
   if (negative_zero && positive_zero) std::sort(s.begin(), s.begin() + n);
   else vortane::sort_values(s.begin(), s.begin() + n);
 
@@ -453,15 +560,7 @@ VORTANE_API int MFAG_adaptation(int N, const double* alpha, int Na, const double
     if (rule == 2) {
       value = mean_half_gap(s, n, Na, a);
     } else {
-      double extreme = rule == 0 ? kMaximumStart : kMinimumStart;
-      bool found = false;
-      for (int k = 0; k + 1 < n; ++k) {
-        const double d = s[k + 1] - s[k];
-        if (d == 0.0) continue;
-        const double half = d / 2.0;
-        if (rule == 0 ? half > extreme : half < extreme) extreme = half;
-        found = true;
-      }
+      const auto [extreme, found] = extreme_half_gap(s.data(), n, rule == 0);
       value = found ? extreme : half_span(Na, a);
     }
     for (int i = 0; i < Na; ++i) eps[i] = value;
@@ -510,9 +609,8 @@ VORTANE_API int MFAG_kcfge(short J, const double* eta, int N, const double* x, c
   const MFAG_kernel K = vortane::grain::kernel_of(kernel);
   if (!vortane::grain::exponent_grid(N, J, alpha, Na, a)) return diag::error("MFAG_hoelder");
   const bool adapt = MFAM_iszeros(Na, eps) != 0;
-  // The scales are independent: each on the pool.
   const double cost = 4.0 * N + (adapt ? 20.0 * N : 0.0) + static_cast<double>(Na) * Na;
-  const bool done = vortane::threads::parallel_for(static_cast<std::size_t>(J), cost, [&](std::size_t j) {
+  const bool done = vortane::grain::for_each_scale(J, static_cast<std::size_t>(N), cost, [&](std::size_t j) {
     const std::size_t block = j * static_cast<std::size_t>(Na);
     const double* exponents = alpha + j * static_cast<std::size_t>(N);
     const double* precisions = eps;

@@ -2,8 +2,10 @@
 // measure) and fcfg1d (of a sampled function).
 //
 // The engines work on scale-major blocks (block j: the Na values, or the N exponents, of scale
-// j). Each J-row output is created as an Na x J (N x J) record, whose column-major storage is
-// exactly those blocks, and transposed before the push, so that row j is scale j.
+// j). Each J-row output is created as a J x Na (J x N) record; the engine writes its blocks into
+// the record's storage, or, for the exponents over several scales, into a work array, and the
+// blocks are then laid out in rows, so that row j is scale j. Exponents that are not asked for
+// stay in their work array and are never laid out.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +14,8 @@
 
 #include "bridge/entry.hpp"
 #include "grain/command_inputs.hpp"
+#include "grain/scale_rows.hpp"
+#include "support/threads.hpp"
 #include "vortane/bridge.h"
 #include "vortane/commands.h"
 #include "vortane/density.h"
@@ -28,6 +32,9 @@ using vortane::grain::Message;
 using vortane::grain::read_keyword;
 using vortane::grain::read_oscillation;
 using vortane::grain::read_scales;
+using vortane::grain::blocks_to_rows_in_place;
+using vortane::grain::rows_failed;
+using vortane::grain::unasked_output_fits;
 
 // The choices shared by the three commands: grid size, precisions and the four keywords.
 struct Estimation {
@@ -67,7 +74,7 @@ bool read_estimation(const Command& cmd, int first, Estimation& e) {
          read_keyword(cmd, first + 5, "normstr", MFAG_normstr, &e.norm);
 }
 
-// The four spectrum outputs a (1 x Na), fg, pc, eps (J x Na, created Na x J).
+// The four spectrum outputs a (1 x Na), fg, pc, eps (J x Na).
 struct SpectrumOutputs {
   double* a;
   double* fg;
@@ -76,12 +83,61 @@ struct SpectrumOutputs {
 };
 
 SpectrumOutputs add_spectrum(Outputs& out, short Na, short J) {
-  return {out.row(static_cast<std::size_t>(Na)), out.real(Na, J), out.real(Na, J), out.real(Na, J)};
+  return {out.row(static_cast<std::size_t>(Na)), out.real(J, Na), out.real(J, Na), out.real(J, Na)};
 }
 
-// Turns the records created as blocks x J into their J-row form.
-void transpose(const Outputs& out, std::initializer_list<std::size_t> records) {
-  for (std::size_t i : records) MatrixTranspose(out.record(i));
+// Lays out in rows the J blocks of Na values that the engine wrote into fg, pc and eps.
+bool spectrum_rows(const SpectrumOutputs& s, short Na, short J) {
+  const auto na = static_cast<std::size_t>(Na), j = static_cast<std::size_t>(J);
+  WorkArray<double> scratch;
+  return blocks_to_rows_in_place(s.fg, j, na, scratch) && blocks_to_rows_in_place(s.pc, j, na, scratch) &&
+         blocks_to_rows_in_place(s.eps, j, na, scratch);
+}
+
+// The J x N exponents of mcfg1d and fcfg1d: their output when asked for, made with the others,
+// into whose storage the engine writes its blocks, laid out in rows afterwards (through a scratch
+// copy made only then, once the engine's own work arrays are gone). Not asked for, they are a
+// work array alone, which must still fit the host's stack as their output would.
+class Exponents {
+ public:
+  // Adds the output (asked for) or checks its size (not asked for); false when refused.
+  bool add(const Command& cmd, Outputs& out, int N, short J) {
+    n_ = static_cast<std::size_t>(N);
+    J_ = static_cast<std::size_t>(J);
+    if (cmd.nout() >= 6) {
+      output_ = out.real(J, N);
+      return output_ != nullptr;
+    }
+    return unasked_output_fits(out, J, N);
+  }
+  // The work array of `needed` exponents when they are not asked for; false when it cannot be
+  // had.
+  bool make(std::size_t needed) {
+    if (output_ != nullptr) return true;
+    work_ = WorkArray<double>(needed);
+    return work_.ok();
+  }
+  double* engine() { return output_ != nullptr ? output_ : work_.data(); }
+  // Lays the blocks out in rows in the output, when there is one.
+  bool rows() {
+    if (output_ == nullptr) return true;
+    WorkArray<double> scratch;
+    return blocks_to_rows_in_place(output_, J_, n_, scratch);
+  }
+
+ private:
+  std::size_t n_ = 0;
+  std::size_t J_ = 0;
+  double* output_ = nullptr;
+  WorkArray<double> work_;
+};
+
+// Exponents the measure engine writes for an estimator (codes of MFAG_contstr): J x n for the
+// chains over the scales, n for the one-scale "h2" and "hany", none for the windows.
+std::size_t exponents_needed(int estimator, std::size_t J, std::size_t n) {
+  if (estimator == 0 || estimator == 1) return n;
+  if (estimator == 2 || estimator == 3) return J * n;
+  return 0;
 }
 
 }  // namespace
@@ -125,21 +181,24 @@ VORTANE_API int VRT_cfg1d(void) {
   Estimation e;
   if (!read_estimation(cmd, 3, e)) return 0;
 
-  // Row j of the input (stored column-major, rows `height` apart) as block j.
+  // Row j of the input (stored column-major, rows `height` apart) as block j; a single row
+  // stored alone is its block already.
   const auto n = static_cast<std::size_t>(N);
   const auto rows = static_cast<std::size_t>(alpha_in->height);
-  WorkArray<double> alpha(static_cast<std::size_t>(J) * n);
+  const auto scale_count = static_cast<std::size_t>(J);
+  const bool in_place = rows == 1;
+  WorkArray<double> alpha(in_place ? 0 : scale_count * n);
   if (!alpha) return cmd.malloc_error();
-  for (std::size_t j = 0; j < static_cast<std::size_t>(J); ++j)
-    for (std::size_t k = 0; k < n; ++k) alpha[j * n + k] = (*alpha_in)[j + k * rows];
+  if (!in_place && !vortane::grain::rows_to_blocks(alpha_in->data, rows, scale_count, n, alpha.data()))
+    return cmd.interrupted();
 
   Outputs out(cmd);
   const SpectrumOutputs s = add_spectrum(out, e.Na, J);
   if (!out) return cmd.malloc_error();
-  if (!MFAG_cfg1d(J, eta->data, N, x, alpha.data(), e.Na, e.eps.data(), e.estimator, e.rule, e.kernel, e.norm, s.a,
-                  s.pc, s.fg, s.eps))
+  if (!MFAG_cfg1d(J, eta->data, N, x, in_place ? alpha_in->data : alpha.data(), e.Na, e.eps.data(), e.estimator,
+                  e.rule, e.kernel, e.norm, s.a, s.pc, s.fg, s.eps))
     return cmd.engine_failed("MFAG_cfg1d");
-  transpose(out, {1, 2, 3});
+  if (!spectrum_rows(s, e.Na, J)) return rows_failed(cmd);
   out.push();
   return 1;
 }
@@ -170,22 +229,22 @@ VORTANE_API int VRT_mcfg1d(void) {
   if (!read_estimation(cmd, 4, e)) return 0;
 
   // The engine writes J scales and J x N exponents (N for the one-scale estimators, none for
-  // the windows): the exponents straight into their output, made whether asked for or not (the
-  // engine needs them, and the host's stack must be able to hold them); the scales, J values,
-  // into a work array, once the outputs are known to fit.
+  // the windows); the scales into a work array of their own, made once the outputs are known to
+  // fit, as are the exponents' work arrays.
   const auto J = static_cast<std::size_t>(scales->J);
   Outputs out(cmd);
   const SpectrumOutputs s = add_spectrum(out, e.Na, scales->J);
   double* eta_out = out.row(J);
-  double* alpha = out.real(N, scales->J);
-  if (!out) return out.failure();
+  Exponents alpha;
+  if (!out || !alpha.add(cmd, out, N, scales->J)) return out.failure();
   WorkArray<double> eta(J);
-  if (!eta) return cmd.malloc_error();
+  if (!eta || !alpha.make(exponents_needed(e.estimator, J, n))) return cmd.malloc_error();
   if (!MFAG_mcfg1d(N, nullptr, mu->data, scales->s_min, scales->s_max, scales->J, prog, ball, eta.data(), N, nullptr,
-                   alpha, e.Na, e.eps.data(), e.estimator, e.rule, e.kernel, e.norm, s.a, s.pc, s.fg, s.eps))
+                   alpha.engine(), e.Na, e.eps.data(), e.estimator, e.rule, e.kernel, e.norm, s.a, s.pc, s.fg,
+                   s.eps))
     return cmd.engine_failed("MFAG_mcfg1d");
   std::memcpy(eta_out, eta.data(), J * sizeof(double));
-  transpose(out, {1, 2, 3, 5});
+  if (!spectrum_rows(s, e.Na, scales->J) || !alpha.rows()) return rows_failed(cmd);
   out.push();
   return 1;
 }
@@ -223,15 +282,18 @@ VORTANE_API int VRT_fcfg1d(void) {
   if (!x) return cmd.malloc_error();
   if (!MFAM_linspace(N, 0.0, 1.0, x.data())) return cmd.engine_failed("MFAM_linspace");
 
+  const auto J = static_cast<std::size_t>(scales->J);
   Outputs out(cmd);
   const SpectrumOutputs s = add_spectrum(out, e.Na, scales->J);
-  double* eta = out.row(static_cast<std::size_t>(scales->J));
-  double* alpha = out.real(N, scales->J);
-  if (!out) return cmd.malloc_error();
-  if (!MFAG_fcfg1d(N, x.data(), f->data, prog, osc, p, scales->s_min, scales->s_max, scales->J, eta, alpha, e.Na,
-                   e.eps.data(), e.estimator, e.rule, e.kernel, e.norm, s.a, s.pc, s.fg, s.eps))
+  double* eta = out.row(J);
+  Exponents alpha;
+  if (!out || !alpha.add(cmd, out, N, scales->J)) return out.failure();
+  if (!alpha.make(J * n)) return cmd.malloc_error();
+  if (!MFAG_fcfg1d(N, x.data(), f->data, prog, osc, p, scales->s_min, scales->s_max, scales->J, eta, alpha.engine(),
+                   e.Na, e.eps.data(), e.estimator, e.rule, e.kernel, e.norm, s.a, s.pc, s.fg, s.eps))
     return cmd.engine_failed("MFAG_fcfg1d");
-  transpose(out, {1, 2, 3, 5});
+  x = WorkArray<double>();  // released before the layout's scratch copy is made
+  if (!spectrum_rows(s, e.Na, scales->J) || !alpha.rows()) return rows_failed(cmd);
   out.push();
   return 1;
 }

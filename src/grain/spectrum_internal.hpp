@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "grain/loops.hpp"
 #include "support/progress.hpp"
 #include "toolkit/kernel_codes.hpp"
 #include "vortane/density.h"

@@ -164,6 +164,8 @@ bool run_in_order(std::size_t count, detail::ItemFunction item, void* body) {
 
 int slot() noexcept { return my_slot; }
 
+bool in_loop() noexcept { return inside_loop; }
+
 int count() noexcept {
   const int n = chosen.load(std::memory_order_relaxed);
   return n >= 1 ? n : default_count();

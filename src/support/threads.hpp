@@ -40,6 +40,10 @@ int count() noexcept;
 // outside any loop), 1 ... threads - 1 for the workers that joined it.
 int slot() noexcept;
 
+// Whether the calling thread is inside a parallel_for (a pool worker, or the caller of a loop
+// under way): a loop started here runs in order on this thread.
+bool in_loop() noexcept;
+
 // A loop whose count * cost is below this runs on the calling thread alone.
 inline constexpr double kMinimumWork = 1 << 15;
 

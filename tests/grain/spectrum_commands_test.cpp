@@ -213,6 +213,26 @@ TEST_F(SpectrumCommand, MeasureOutputsAskedForAreThoseOfAllSix) {
   }
 }
 
+TEST_F(SpectrumCommand, FunctionOutputsAskedForAreThoseOfAllSix) {
+  // As for the measure: the exponents not asked for stay in a work array, over one scale or more.
+  Vec f(300);
+  for (std::size_t k = 0; k < f.size(); ++k) f[k] = std::sin(0.07 * k) + 0.3 * std::sin(1.3 * k * k);
+  for (const char* estimator : {"hnokern", "hkern"})
+    for (const Vec& scales : {Vec{5, 5, 1}, Vec{2, 12, 3}}) {
+      const std::vector<Value> in = {Value::row(f), Value::row(scales), Value::string("log"), Value::string("osc"),
+                                     Value::scalar(20), Value::row(Vec(20, 0.0)), Value::string(estimator)};
+      auto all = call("fcfg1d", in, 6);
+      ASSERT_TRUE(all.ok()) << estimator << ": " << error_of(all);
+      ASSERT_EQ(all.outputs[5].rows, static_cast<int>(scales[2]));
+      for (int nout : {2, 5}) {
+        auto some = call("fcfg1d", in, nout);
+        ASSERT_TRUE(some.ok()) << estimator << ": " << error_of(some);
+        ASSERT_EQ(some.outputs.size(), static_cast<std::size_t>(nout));
+        for (int k = 0; k < nout; ++k) EXPECT_EQ(some.outputs[k], all.outputs[k]) << estimator << ", output " << k;
+      }
+    }
+}
+
 TEST_F(SpectrumCommand, MeasureRefusals) {
   const Value mu = Value::row({0.25, 0.25, 0.25, 0.25});
   const Value mu6 = Value::row({0.1, 0.2, 0.1, 0.2, 0.3, 0.1});

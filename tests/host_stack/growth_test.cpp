@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -102,6 +103,25 @@ TEST_F(Growth, BeyondTheLimitTheRefusalKeepsItsHint) {
   r = host().call("sgifs", {points, Value::row({0.5, 0.5}), Value::scalar(1e9)}, 3);
   ASSERT_EQ(r.errors.size(), 1u);
   EXPECT_EQ(r.hint.rfind("needed more bytes than any stack holds; ", 0), 0u) << r.hint;
+}
+
+TEST_F(Growth, FunctionExponentsNotAskedForNeedTheirRoomAsTheirOutputWould) {
+  // J x 2^15 exponents, more than the stack holds now (earlier tests may have grown it), that the
+  // call does not give back: refused with what their output would need, made once there is room.
+  const std::size_t n = std::size_t{1} << 15;
+  const std::size_t J = host().stack_words() / n + 2;
+  std::vector<double> f(n);
+  for (std::size_t k = 0; k < n; ++k) f[k] = std::sin(0.01 * static_cast<double>(k));
+  const std::vector<Value> in = {Value::row(f), Value::row({2, 8, static_cast<double>(J)})};
+  auto refused = host().call("fcfg1d", in, 2);
+  ASSERT_EQ(refused.errors.size(), 1u);
+  EXPECT_TRUE(refused.outputs.empty());
+  ASSERT_EQ(refused.hint.rfind("needed ", 0), 0u) << refused.hint;
+  EXPECT_GE(std::stod(refused.hint.substr(7)), 8.0 * static_cast<double>(J * n));
+  host().grow_up_to(host().stack_words() + 2 * J * n);
+  auto made = host().call("fcfg1d", in, 2);
+  ASSERT_TRUE(made.ok()) << made.errors[0];
+  EXPECT_EQ(made.outputs[1].rows, static_cast<int>(J));
 }
 
 // The mappings of /proc/self/smaps that meet [begin, end), in address order: their extents,

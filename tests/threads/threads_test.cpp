@@ -92,6 +92,12 @@ Vec measure(int n, int seed) {
   return mu;
 }
 
+// mch1d's exponents of a measure at 6 scales and the scales: the inputs of cfg1d.
+std::vector<Value> exponents_of(const Vec& mu) {
+  auto r = vortane::testing::host().call("mch1d", {Value::row(mu), Value::row({2, 64, 6})}, 2);
+  return r.ok() ? r.outputs : std::vector<Value>{Value::scalar(0), Value::scalar(0)};
+}
+
 const Vec kQ = {-3, -1.5, -0.5, 0, 0.5, 1, 2, 3.5, 5};
 
 // An image of rows x cols values (column-major), smooth with a little noise.
@@ -159,6 +165,22 @@ const Case kCases[] = {
     {"fcfg1d hkern", "fcfg1d",
      [] { return std::vector{Value::row(walk(6000, 4)), Value::row({2, 40, 6}), Value::string("log"), Value::string("linfty"),
                              Value::scalar(50), Value::row(Vec(50, 0.0)), Value::string("hkern")}; }, 6},
+    // One scale over several stretches of samples (and runs of levels in the crossing measure);
+    // an odd length leaves a short last stretch.
+    {"fcfg1d one scale", "fcfg1d", [] { return std::vector{Value::row(walk(140001, 33))}; }, 6},
+    {"fcfg1d oscdelta one scale", "fcfg1d",
+     [] { return std::vector{Value::row(walk(140001, 34)), Value::row({3, 3, 1}), Value::string("log"), Value::string("oscdelta")}; }, 6},
+    // Fewer scales than threads over several stretches: one scale after the other, each on the pool.
+    {"fcfg1d two scales", "fcfg1d",
+     [] { return std::vector{Value::row(walk(140001, 39)), Value::row({3, 6, 2}), Value::string("lin"), Value::string("osc"),
+                             Value::scalar(60), Value::row(Vec(60, 0.0)), Value::string("hkern"), Value::string("meanadaptdev")}; }, 6},
+    {"fch1d l2 one scale", "fch1d",
+     [] { return std::vector{Value::row(walk(140001, 35)), Value::row({3, 3, 1}), Value::string("log"), Value::string("l2")}; }, 2},
+    {"mcfg1d one scale", "mcfg1d", [] { return std::vector{Value::row(measure(140001, 36))}; }, 6},
+    {"mcfg1d cells of two", "mcfg1d",
+     [] { return std::vector{Value::row(measure(140001, 37)), Value::row({2, 2, 1}), Value::string("log"), Value::string("asym"),
+                             Value::scalar(80), Value::row(Vec(80, 0.0)), Value::string("hkern"), Value::string("maxadaptdev")}; }, 2},
+    {"cfg1d", "cfg1d", [] { return exponents_of(measure(30001, 38)); }, 4},
     {"Koutrouvelis", "Koutrouvelis", [] { return std::vector{Value::row(stable_draws(20000, 1.4, 5))}; }, 4},
     // Long enough for the sort split on the pool and for the quantiles read in place.
     {"Koutrouvelis long", "Koutrouvelis", [] { return std::vector{Value::row(stable_draws(140000, 1.2, 6))}; }, 4},
@@ -190,7 +212,8 @@ int stop_at_once(void*, double) { return 1; }
 TEST_F(Threaded, AStoppedCommandIsInterruptedOnAnyNumberOfThreads) {
   int tried = 0;
   for (const Case& each : kCases) {
-    if (std::string(each.name) != "fch1d osc" && std::string(each.name) != "mdzq2d") continue;
+    const std::string name = each.name;
+    if (name != "fch1d osc" && name != "mdzq2d" && name != "fcfg1d two scales") continue;
     ++tried;
     const std::vector<Value> in = each.inputs();
     for (int threads : {1, 4}) {
@@ -202,7 +225,7 @@ TEST_F(Threaded, AStoppedCommandIsInterruptedOnAnyNumberOfThreads) {
       EXPECT_TRUE(call_on(threads, each, in).ok()) << each.name;
     }
   }
-  EXPECT_EQ(tried, 2);
+  EXPECT_EQ(tried, 3);
 }
 
 // mdzq2d's box sums, taken once per size, against one pass over the boxes per exponent.
