@@ -183,6 +183,12 @@ int Outputs::too_large(double rows, double cols) noexcept {
   return 0;
 }
 
+bool Outputs::room_for(double rows, double cols) noexcept {
+  if (bridge::numeric_record_bytes(rows * cols, false) <= static_cast<double>(bridge::output_space())) return true;
+  too_large(rows, cols);
+  return false;
+}
+
 Matrix* Outputs::matrix(int rows, int cols, bool is_complex) noexcept {
   if (rows < 0 || cols < 0) {
     ok_ = false;

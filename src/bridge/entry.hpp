@@ -182,6 +182,10 @@ class Outputs {
   // before making it: more values than a host record holds, which no host stack can hold either.
   // Returns 0.
   int too_large(double rows, double cols) noexcept;
+  // Whether an output of rows x cols real values that the command computes in a work array,
+  // without making its record (one not asked for), would still fit the host's stack on its own,
+  // as its record would have to; refuses it as too_large does when not.
+  bool room_for(double rows, double cols) noexcept;
   // Ends an entry function whose outputs (or work arrays) could not be made: a refusal for want
   // of stack is already reported, anything else is a failed allocation. Returns 0.
   int failure() const noexcept { return refused_ ? 0 : cmd_.malloc_error(); }

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "bridge/call_state.hpp"
-#include "bridge/records.hpp"
 #include "support/progress.hpp"
 #include "vortane/oscillation.h"
 
@@ -43,13 +41,6 @@ bool read_oscillation(const Command& cmd, int k, int* osc, double* p) {
   if (!text) return false;
   if (!MFAM_oscstr(text.get(), osc, p)) return cmd.fail(Message(cmd, "The string: oscstr is illegal\n")), false;
   return true;
-}
-
-bool unasked_output_fits(entry::Outputs& out, int rows, int cols) {
-  const double bytes = bridge::numeric_record_bytes(static_cast<double>(rows) * static_cast<double>(cols), false);
-  if (bytes <= static_cast<double>(bridge::output_space())) return true;
-  out.too_large(rows, cols);
-  return false;
 }
 
 int rows_failed(const Command& cmd) { return progress::stopped() ? cmd.interrupted() : cmd.malloc_error(); }

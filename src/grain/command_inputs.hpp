@@ -32,11 +32,6 @@ bool read_keyword(const entry::Command& cmd, int k, const char* name, int (*pars
 // string: oscstr must be a string" or "... is illegal".
 bool read_oscillation(const entry::Command& cmd, int k, int* osc, double* p);
 
-// Whether a rows x cols real output that the call computes without giving it back would fit the
-// host's stack on its own, as its record would have to (Outputs refuses such a record): judged
-// without making it, and refused through out as the record would be.
-bool unasked_output_fits(entry::Outputs& out, int rows, int cols);
-
 // Ends a command whose outputs could not be laid out in rows: its progress handler stopped it,
 // or the scratch of the rearrangement could not be had. Returns 0.
 int rows_failed(const entry::Command& cmd);

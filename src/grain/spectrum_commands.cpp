@@ -34,7 +34,6 @@ using vortane::grain::read_oscillation;
 using vortane::grain::read_scales;
 using vortane::grain::blocks_to_rows_in_place;
 using vortane::grain::rows_failed;
-using vortane::grain::unasked_output_fits;
 
 // The choices shared by the three commands: grid size, precisions and the four keywords.
 struct Estimation {
@@ -108,7 +107,7 @@ class Exponents {
       output_ = out.real(J, N);
       return output_ != nullptr;
     }
-    return unasked_output_fits(out, J, N);
+    return out.room_for(J, N);
   }
   // The work array of `needed` exponents when they are not asked for; false when it cannot be
   // had.
