@@ -22,6 +22,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -261,6 +262,43 @@ Call command_call(const char* name, std::vector<sarnel::Value> values, int nout)
     return nullptr;
   }
   return call;
+}
+
+// The least a command call can cost by its protocol alone: the host places each input on its
+// stack, the engine computes into records in the library's heap, each record is copied onto the
+// stack (outputs overwrite inputs), and the host reads each output back into a value of its own.
+// `engine` is the engine row's call, writing into the arrays that `outputs` view (the records);
+// the copies are timed with it, each one pass over its bytes, into a stack faulted in once as the
+// host's is after its first calls. floor / engine is what the protocol costs; command / floor
+// what the command path costs beyond it.
+Call protocol_floor(std::function<void()> engine, std::vector<std::span<const double>> inputs,
+                    std::vector<std::span<const double>> outputs) {
+  auto words = [](const std::vector<std::span<const double>>& records) {
+    std::size_t n = 0;
+    for (const auto& r : records) n += 2 + r.size();  // a 16-byte header and the data
+    return n;
+  };
+  auto stack = std::make_shared<std::vector<double>>(std::max(words(inputs), words(outputs)));
+  return [engine = std::move(engine), inputs = std::move(inputs), outputs = std::move(outputs), stack] {
+    double* at = stack->data();
+    for (const auto& in : inputs) {
+      if (!in.empty()) std::memcpy(at + 2, in.data(), in.size_bytes());
+      at += 2 + in.size();
+    }
+    engine();
+    at = stack->data();
+    for (const auto& out : outputs) {
+      if (!out.empty()) std::memcpy(at + 2, out.data(), out.size_bytes());
+      at += 2 + out.size();
+    }
+    std::vector<std::vector<double>> values;
+    at = stack->data();
+    for (const auto& out : outputs) {
+      values.emplace_back(at + 2, at + 2 + out.size());
+      at += 2 + out.size();
+    }
+    g_sink = values.front().empty() ? 0.0 : values.front().back();
+  };
 }
 
 // The GIF rows' indexed image: a smooth picture with noise, quantised once to 256 colours.
@@ -532,6 +570,112 @@ const Workload kCommandWorkloads[] = {
      }},
 };
 
+constexpr int kQmfValues = 10;  // the QMF vector of daubechies8: L, R and its 8 taps
+
+// The protocol floors of the memory-bound command rows (see protocol_floor), on their inputs.
+const Workload kFloorWorkloads[] = {
+    // monolr's five outputs: a, b, the fitted values, the residuals, the mean squared error.
+    {"floor_lslr", make_line,
+     [](const Bytes& in) -> Call {
+       struct Fit {
+         LineData d;
+         double abm[3] = {};
+         explicit Fit(const Bytes& in) : d(in) {}
+       };
+       auto f = std::make_shared<Fit>(in);
+       const std::span<const double> ab(f->abm, 3);
+       return protocol_floor(
+           [f] {
+             MFAM_lslr(static_cast<int>(f->d.n()), f->d.x(), f->d.y(), &f->abm[0], &f->abm[1], f->d.yhat.data(),
+                       f->d.resid.data(), &f->abm[2]);
+           },
+           {{f->d.x(), f->d.n()}, {f->d.y(), f->d.n()}},
+           {ab.subspan(0, 1), ab.subspan(1, 1), f->d.yhat, f->d.resid, ab.subspan(2, 1)});
+     }},
+    // FWT: the signal, the level count and the QMF in; the transform, positions and sizes out.
+    {"floor_fwt", [] { return make_noise(static_cast<std::size_t>(size_or(kWtSamples)), 3); },
+     [](const Bytes& in) -> Call {
+       auto t = std::make_shared<Transform1D>(in);
+       auto small = std::make_shared<std::vector<double>>(kQmfValues + 2 * (kWtLevels + 1));
+       const std::span<const double> s(*small);
+       return protocol_floor([t, small] { t->forward(); }, {t->x, s.subspan(0, 1), s.subspan(0, kQmfValues)},
+                             {t->c, s.subspan(kQmfValues, kWtLevels + 1), s.subspan(kQmfValues, kWtLevels + 1)});
+     }},
+    // IWT: the transform in, the signal out.
+    {"floor_iwt", [] { return make_noise(static_cast<std::size_t>(size_or(kWtSamples)), 3); },
+     [](const Bytes& in) -> Call {
+       auto t = std::make_shared<Transform1D>(in);
+       t->forward();
+       return protocol_floor([t] { t->inverse(); }, {t->c}, {t->out});
+     }},
+    // FWT2D: the image, the level count and the QMF in; the transform, positions and sizes out.
+    {"floor_fwt2d", [] {
+       const auto side = static_cast<std::size_t>(size_or(kImageSide));
+       return make_noise(side * side, 4);
+     },
+     [](const Bytes& in) -> Call {
+       struct Image {
+         std::vector<double> x, c, work, q, small;
+         std::vector<noeudWT2D> tree;
+         filtre h = daubechies8();
+       };
+       auto m = std::make_shared<Image>();
+       m->x = bytes_to_doubles(in);
+       const int side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(m->x.size()))));
+       m->c.resize(static_cast<std::size_t>(siz_tab_sortieWT2D(side, side, kImageLevels)));
+       m->work.resize(std::size_t(side / 2) * side);
+       m->q.resize(std::size_t(side / 2) * (side / 2));
+       m->tree.resize(kImageLevels);
+       m->small.resize(kQmfValues + 4 * kImageLevels);
+       const std::span<const double> s(m->small);
+       return protocol_floor(
+           [m, side] {
+             WT2D(m->tree.data(), m->x.data(), m->c.data(), m->work.data(), m->q.data(), &m->h, kImageLevels, side,
+                  side, WT2D_Periodisation);
+           },
+           {m->x, s.subspan(0, 1), s.subspan(0, kQmfValues)},
+           {m->c, s.subspan(kQmfValues, 4 * kImageLevels), s.subspan(kQmfValues, 2 * kImageLevels)});
+     }},
+    // readgif: the decoding, and the pixels and colours widened to the host's doubles (the image
+    // column-major, by tiles), which its outputs are; the file name in.
+    {"floor_gif_read", make_gif_file,
+     [](const Bytes& in) -> Call {
+       struct Read {
+         std::shared_ptr<vortane::peers::ScratchFile> file;
+         std::vector<double> image, colours;
+       };
+       auto r = std::make_shared<Read>();
+       r->file = std::make_shared<vortane::peers::ScratchFile>("floor-read.gif");
+       std::ofstream(r->file->path, std::ios::binary).write(reinterpret_cast<const char*>(in.data()),
+                                                            static_cast<std::streamsize>(in.size()));
+       const std::size_t side = vortane::peers::kGifSide;
+       r->image.resize(side * side);
+       r->colours.resize(3 * 256);
+       return protocol_floor(
+           [r] {
+             gif_handle* h = opengif(r->file->path.c_str());
+             readgif(&h);
+             if (h == nullptr) return;
+             const auto height = static_cast<std::size_t>(h->height), width = static_cast<std::size_t>(h->width);
+             if (height * width == r->image.size()) {
+               constexpr std::size_t kTile = 64;
+               for (std::size_t i0 = 0; i0 < height; i0 += kTile)
+                 for (std::size_t j0 = 0; j0 < width; j0 += kTile)
+                   for (std::size_t j = j0; j < std::min(width, j0 + kTile); ++j)
+                     for (std::size_t i = i0; i < std::min(height, i0 + kTile); ++i)
+                       r->image[j * height + i] = h->data[i * width + j];
+               for (std::size_t k = 0; k < 256; ++k) {
+                 r->colours[k] = h->red[k];
+                 r->colours[256 + k] = h->green[k];
+                 r->colours[512 + k] = h->blue[k];
+               }
+             }
+             fermgif(&h);
+           },
+           {std::span<const double>(r->colours).subspan(0, 4)}, {r->image, r->colours});
+     }},
+};
+
 }  // namespace
 
 int main() {
@@ -546,5 +690,6 @@ int main() {
   for (const Workload& w : kGifWorkloads) all.push_back(&w);
   for (const Workload& w : kStableWorkloads) all.push_back(&w);
   for (const Workload& w : kCommandWorkloads) all.push_back(&w);
+  for (const Workload& w : kFloorWorkloads) all.push_back(&w);
   return vortane::peers::serve(all, true);
 }

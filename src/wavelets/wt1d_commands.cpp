@@ -76,7 +76,8 @@ VORTANE_API int VRT_FWT(void) {
   if (total > INT_MAX) return cmd.fail("DWT : The Number of decomposition levels is too large\n");
   const int J = static_cast<int>(jfloor);
 
-  Outputs out(cmd);
+  // The header, the filter, the coefficients, every position and size: all written below.
+  Outputs out(cmd, Outputs::Data::unset);
   double* wt = out.row(static_cast<std::size_t>(total));
   double* positions = out.row(static_cast<std::size_t>(J) + 1);
   double* sizes = out.row(static_cast<std::size_t>(J) + 1);
@@ -123,7 +124,7 @@ VORTANE_API int VRT_IWT(void) {
     return 0;
 
   const std::size_t offset = static_cast<std::size_t>(head.L + head.R + 5);
-  Outputs out(cmd);
+  Outputs out(cmd, Outputs::Data::unset);  // the inverse writes every sample
   double* signal = out.row(static_cast<std::size_t>(head.N));
   if (!out) return out.failure();
   WorkArray<noeudWT> tree(static_cast<std::size_t>(head.J));
