@@ -10,12 +10,14 @@
 // as loaded (see input_digest), so the runner can check that both sides worked on the same data.
 // A workload is one entry of kWorkloads: how to make its input, and the call to time on it.
 #include <malloc.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -264,40 +266,65 @@ Call command_call(const char* name, std::vector<sarnel::Value> values, int nout)
   return call;
 }
 
+// A stack for the protocol floors, laid out as the host's: 2 MiB-aligned, advised for huge pages
+// as the host advises its own, and faulted in once.
+struct FloorStack {
+  std::size_t bytes = 0;
+  double* data = nullptr;
+  explicit FloorStack(std::size_t words) {
+    constexpr std::size_t kHuge = std::size_t{1} << 21;
+    bytes = std::max<std::size_t>(1, (words * sizeof(double) + kHuge - 1) / kHuge) * kHuge;
+    data = static_cast<double*>(std::aligned_alloc(kHuge, bytes));
+    if (data == nullptr) throw std::bad_alloc();
+    madvise(data, bytes, MADV_HUGEPAGE);
+    std::memset(data, 0, bytes);
+  }
+  FloorStack(const FloorStack&) = delete;
+  FloorStack& operator=(const FloorStack&) = delete;
+  ~FloorStack() { std::free(data); }
+};
+
 // The least a command call can cost by its protocol alone: the host places each input on its
-// stack, the engine computes into records in the library's heap, each record is copied onto the
-// stack (outputs overwrite inputs), and the host reads each output back into a value of its own.
-// `engine` is the engine row's call, writing into the arrays that `outputs` view (the records);
-// the copies are timed with it, each one pass over its bytes, into a stack faulted in once as the
-// host's is after its first calls. floor / engine is what the protocol costs; command / floor
-// what the command path costs beyond it.
-Call protocol_floor(std::function<void()> engine, std::vector<std::span<const double>> inputs,
+// stack, the engine reads it there and computes into records in the library's heap, each record
+// is copied onto the stack (outputs overwrite inputs), and the host reads each output back into a
+// value of its own. `engine` is the engine row's work, given where its inputs lie on the stack;
+// `inputs` are the host's values and `outputs` view the arrays the engine writes (the records).
+// Each copy is one pass over its bytes; the records are reused, as the host's heap reuses them.
+// floor / engine is what the protocol costs; command / floor what the path costs beyond it.
+using FloorEngine = std::function<void(const std::vector<double*>&)>;
+Call protocol_floor(FloorEngine engine, std::vector<std::vector<double>> inputs,
                     std::vector<std::span<const double>> outputs) {
-  auto words = [](const std::vector<std::span<const double>>& records) {
+  auto words = [](auto sizes) {
     std::size_t n = 0;
-    for (const auto& r : records) n += 2 + r.size();  // a 16-byte header and the data
+    for (std::size_t size : sizes) n += 2 + size;  // a 16-byte header and the data
     return n;
   };
-  auto stack = std::make_shared<std::vector<double>>(std::max(words(inputs), words(outputs)));
-  return [engine = std::move(engine), inputs = std::move(inputs), outputs = std::move(outputs), stack] {
-    double* at = stack->data();
-    for (const auto& in : inputs) {
-      if (!in.empty()) std::memcpy(at + 2, in.data(), in.size_bytes());
+  std::vector<std::size_t> in_sizes, out_sizes;
+  for (const auto& in : inputs) in_sizes.push_back(in.size());
+  for (const auto& out : outputs) out_sizes.push_back(out.size());
+  auto stack = std::make_shared<FloorStack>(std::max(words(in_sizes), words(out_sizes)));
+  auto values = std::make_shared<std::vector<std::vector<double>>>(std::move(inputs));
+  return [engine = std::move(engine), outputs = std::move(outputs), stack, values] {
+    std::vector<double*> placed;
+    double* at = stack->data;
+    for (const auto& in : *values) {
+      if (!in.empty()) std::memcpy(at + 2, in.data(), in.size() * sizeof(double));
+      placed.push_back(at + 2);
       at += 2 + in.size();
     }
-    engine();
-    at = stack->data();
+    engine(placed);
+    at = stack->data;
     for (const auto& out : outputs) {
       if (!out.empty()) std::memcpy(at + 2, out.data(), out.size_bytes());
       at += 2 + out.size();
     }
-    std::vector<std::vector<double>> values;
-    at = stack->data();
+    std::vector<std::vector<double>> read_back;
+    at = stack->data;
     for (const auto& out : outputs) {
-      values.emplace_back(at + 2, at + 2 + out.size());
+      read_back.emplace_back(at + 2, at + 2 + out.size());
       at += 2 + out.size();
     }
-    g_sink = values.front().empty() ? 0.0 : values.front().back();
+    g_sink = read_back.front().empty() ? 0.0 : read_back.front().back();
   };
 }
 
@@ -584,29 +611,39 @@ const Workload kFloorWorkloads[] = {
        };
        auto f = std::make_shared<Fit>(in);
        const std::span<const double> ab(f->abm, 3);
+       const auto n = static_cast<long>(f->d.n());
        return protocol_floor(
-           [f] {
-             MFAM_lslr(static_cast<int>(f->d.n()), f->d.x(), f->d.y(), &f->abm[0], &f->abm[1], f->d.yhat.data(),
+           [f](const std::vector<double*>& placed) {
+             MFAM_lslr(static_cast<int>(f->d.n()), placed[0], placed[1], &f->abm[0], &f->abm[1], f->d.yhat.data(),
                        f->d.resid.data(), &f->abm[2]);
            },
-           {{f->d.x(), f->d.n()}, {f->d.y(), f->d.n()}},
+           {{f->d.xy.begin(), f->d.xy.begin() + n}, {f->d.xy.begin() + n, f->d.xy.end()}},
            {ab.subspan(0, 1), ab.subspan(1, 1), f->d.yhat, f->d.resid, ab.subspan(2, 1)});
      }},
     // FWT: the signal, the level count and the QMF in; the transform, positions and sizes out.
     {"floor_fwt", [] { return make_noise(static_cast<std::size_t>(size_or(kWtSamples)), 3); },
      [](const Bytes& in) -> Call {
        auto t = std::make_shared<Transform1D>(in);
-       auto small = std::make_shared<std::vector<double>>(kQmfValues + 2 * (kWtLevels + 1));
+       auto small = std::make_shared<std::vector<double>>(2 * (kWtLevels + 1));
        const std::span<const double> s(*small);
-       return protocol_floor([t, small] { t->forward(); }, {t->x, s.subspan(0, 1), s.subspan(0, kQmfValues)},
-                             {t->c, s.subspan(kQmfValues, kWtLevels + 1), s.subspan(kQmfValues, kWtLevels + 1)});
+       return protocol_floor(
+           [t, small](const std::vector<double*>& placed) {
+             WT1D(t->tree.data(), placed[0], t->c.data(), t->work.data(), &t->h, kWtLevels, t->n, WT_Periodisation);
+           },
+           {t->x, {kWtLevels}, std::vector<double>(kQmfValues)},
+           {t->c, s.subspan(0, kWtLevels + 1), s.subspan(kWtLevels + 1)});
      }},
     // IWT: the transform in, the signal out.
     {"floor_iwt", [] { return make_noise(static_cast<std::size_t>(size_or(kWtSamples)), 3); },
      [](const Bytes& in) -> Call {
        auto t = std::make_shared<Transform1D>(in);
        t->forward();
-       return protocol_floor([t] { t->inverse(); }, {t->c}, {t->out});
+       return protocol_floor(
+           [t](const std::vector<double*>& placed) {
+             const_arbreWT(placed[0], t->tree.data(), t->n, kWtLevels);
+             t->inverse();
+           },
+           {t->c}, {t->out});
      }},
     // FWT2D: the image, the level count and the QMF in; the transform, positions and sizes out.
     {"floor_fwt2d", [] {
@@ -615,29 +652,29 @@ const Workload kFloorWorkloads[] = {
      },
      [](const Bytes& in) -> Call {
        struct Image {
-         std::vector<double> x, c, work, q, small;
+         std::vector<double> c, work, q, small;
          std::vector<noeudWT2D> tree;
          filtre h = daubechies8();
        };
        auto m = std::make_shared<Image>();
-       m->x = bytes_to_doubles(in);
-       const int side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(m->x.size()))));
+       std::vector<double> x = bytes_to_doubles(in);
+       const int side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(x.size()))));
        m->c.resize(static_cast<std::size_t>(siz_tab_sortieWT2D(side, side, kImageLevels)));
        m->work.resize(std::size_t(side / 2) * side);
        m->q.resize(std::size_t(side / 2) * (side / 2));
        m->tree.resize(kImageLevels);
-       m->small.resize(kQmfValues + 4 * kImageLevels);
+       m->small.resize(6 * kImageLevels);
        const std::span<const double> s(m->small);
        return protocol_floor(
-           [m, side] {
-             WT2D(m->tree.data(), m->x.data(), m->c.data(), m->work.data(), m->q.data(), &m->h, kImageLevels, side,
-                  side, WT2D_Periodisation);
+           [m, side](const std::vector<double*>& placed) {
+             WT2D(m->tree.data(), placed[0], m->c.data(), m->work.data(), m->q.data(), &m->h, kImageLevels, side, side,
+                  WT2D_Periodisation);
            },
-           {m->x, s.subspan(0, 1), s.subspan(0, kQmfValues)},
-           {m->c, s.subspan(kQmfValues, 4 * kImageLevels), s.subspan(kQmfValues, 2 * kImageLevels)});
+           {std::move(x), {kImageLevels}, std::vector<double>(kQmfValues)},
+           {m->c, s.subspan(0, 4 * kImageLevels), s.subspan(4 * kImageLevels)});
      }},
     // readgif: the decoding, and the pixels and colours widened to the host's doubles (the image
-    // column-major, by tiles), which its outputs are; the file name in.
+    // column-major, by tiles), which its outputs are (its one input, the file name, is a few bytes).
     {"floor_gif_read", make_gif_file,
      [](const Bytes& in) -> Call {
        struct Read {
@@ -652,7 +689,7 @@ const Workload kFloorWorkloads[] = {
        r->image.resize(side * side);
        r->colours.resize(3 * 256);
        return protocol_floor(
-           [r] {
+           [r](const std::vector<double*>&) {
              gif_handle* h = opengif(r->file->path.c_str());
              readgif(&h);
              if (h == nullptr) return;
@@ -672,7 +709,7 @@ const Workload kFloorWorkloads[] = {
              }
              fermgif(&h);
            },
-           {std::span<const double>(r->colours).subspan(0, 4)}, {r->image, r->colours});
+           {}, {r->image, r->colours});
      }},
 };
 
