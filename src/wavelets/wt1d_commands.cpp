@@ -84,7 +84,8 @@ VORTANE_API int VRT_FWT(void) {
   if (!out) return out.failure();
   WorkArray<noeudWT> tree(static_cast<std::size_t>(J));
   // Approximations of levels 1 ... J-1: a_1 + ... + a_(J-1) values (this count adds a_(J-1)).
-  WorkArray<double> work(J > 1 ? static_cast<std::size_t>(coefficient_count(N, J - 1)) : 0);
+  // (each level writes its approximation before the next reads it)
+  WorkArray<double> work(J > 1 ? static_cast<std::size_t>(coefficient_count(N, J - 1)) : 0, vortane::unfilled);
   if (!tree || !work) return cmd.malloc_error();
 
   wt[0] = N;
@@ -128,7 +129,7 @@ VORTANE_API int VRT_IWT(void) {
   double* signal = out.row(static_cast<std::size_t>(head.N));
   if (!out) return out.failure();
   WorkArray<noeudWT> tree(static_cast<std::size_t>(head.J));
-  WorkArray<double> work(static_cast<std::size_t>(head.N));
+  WorkArray<double> work(static_cast<std::size_t>(head.N), vortane::unfilled);  // each level's output
   if (!tree || !work) return cmd.malloc_error();
   const_arbreWT(const_cast<double*>(wt->data) + offset, tree.data(), head.N, head.J);
   if (!WT1DInverse(tree.data(), signal, work.data(), &h, head.J, head.N, WT_Periodisation))

@@ -85,7 +85,8 @@ VORTANE_API int VRT_FWT2D(void) {
   double* sizes = out.real(J, 2);
   if (!out) return out.failure();
   WorkArray<noeudWT2D> tree(static_cast<std::size_t>(J));
-  WorkArray<double> work(H1 * static_cast<std::size_t>(W)), approx(H1 * W1);
+  // (each level writes its rows and approximation before reading them)
+  WorkArray<double> work(H1 * static_cast<std::size_t>(W), vortane::unfilled), approx(H1 * W1, vortane::unfilled);
   if (!tree || !work || !approx) return cmd.malloc_error();
 
   wt[0] = H;
@@ -131,7 +132,7 @@ VORTANE_API int VRT_IWT2D(void) {
   double* image = out.real(head.H, head.W);
   if (!out) return out.failure();
   WorkArray<noeudWT2D> tree(static_cast<std::size_t>(head.J));
-  WorkArray<double> work(pixels);
+  WorkArray<double> work(pixels, vortane::unfilled);  // each level's output
   if (!tree || !work) return cmd.malloc_error();
   const_arbreWT2D(const_cast<double*>(wt->data) + offset, tree.data(), head.H, head.W, head.J);
   if (!WT2DInverse(tree.data(), image, work.data(), &h, head.J, head.H, head.W, WT2D_Periodisation))
