@@ -408,7 +408,11 @@ def main(argv=None):
               "%s, %s, one thread, median of %d alternating runs each; load average %.1f %.1f %.1f." % (
                   now, cpu_line(), repeats, load[0], load[1], load[2]),
               cpu_flags() + ".",
-              "Python peers: %s." % (py.hello or py.failure or "?"), ""]
+              "Python peers: %s." % (py.hello or py.failure or "?"),
+              "Protocol floor: the engine with the copies the call protocol itself requires (the inputs "
+              "placed on the host's stack, each output record copied onto it, each output read back into "
+              "a host value); floor / engine is what those copies cost, command / engine what the "
+              "command costs in all.", ""]
     text = "\n".join(header) + "\n" + table(results) + "\n"
     print(text)
     if args.out:

@@ -134,6 +134,30 @@ struct Transform1D {
   void inverse() { WT1DInverse(tree.data(), out.data(), work.data(), &h, kWtLevels, n, WT_Periodisation); }
 };
 
+// A 2D transform of a square image (1024^2 by default) over 4 levels, with its work arrays.
+struct Transform2D {
+  std::vector<double> x, c, work, q;
+  std::vector<noeudWT2D> tree;
+  filtre h = daubechies8();
+  int side;
+  explicit Transform2D(const Bytes& in)
+      : x(bytes_to_doubles(in)), side(static_cast<int>(std::lround(std::sqrt(static_cast<double>(x.size()))))) {
+    c.resize(static_cast<std::size_t>(siz_tab_sortieWT2D(side, side, kImageLevels)));
+    work.resize(std::size_t(side / 2) * side);
+    q.resize(std::size_t(side / 2) * (side / 2));
+    tree.resize(kImageLevels);
+  }
+  void forward(const double* image) {
+    WT2D(tree.data(), image, c.data(), work.data(), q.data(), &h, kImageLevels, side, side, WT2D_Periodisation);
+  }
+};
+
+// Inputs of the 2D rows: a square image of normal noise.
+Bytes make_image_noise() {
+  const auto side = static_cast<std::size_t>(size_or(kImageSide));
+  return make_noise(side * side, 4);
+}
+
 // The same filter as a command's QMF vector [L, R, h(-L) ... h(R)].
 sarnel::Value daubechies8_qmf() {
   const filtre h = daubechies8();
@@ -415,27 +439,12 @@ const Workload kWaveletWorkloads[] = {
        t->forward();
        return [t] { t->inverse(); g_sink = t->out[0]; };
      }},
-    {"fwt2d", [] {
-       const auto side = static_cast<std::size_t>(size_or(kImageSide));
-       return make_noise(side * side, 4);
-     },
+    {"fwt2d", make_image_noise,
      [](const Bytes& in) -> Call {
-       struct Image {
-         std::vector<double> x, c, work, q;
-         std::vector<noeudWT2D> tree;
-         filtre h = daubechies8();
-       };
-       auto m = std::make_shared<Image>();
-       m->x = bytes_to_doubles(in);
-       const int side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(m->x.size()))));
-       m->c.resize(static_cast<std::size_t>(siz_tab_sortieWT2D(side, side, kImageLevels)));
-       m->work.resize(std::size_t(side / 2) * side);
-       m->q.resize(std::size_t(side / 2) * (side / 2));
-       m->tree.resize(kImageLevels);
-       return [m, side] {
-         WT2D(m->tree.data(), m->x.data(), m->c.data(), m->work.data(), m->q.data(), &m->h, kImageLevels, side,
-              side, WT2D_Periodisation);
-         g_sink = m->c[0];
+       auto t = std::make_shared<Transform2D>(in);
+       return [t] {
+         t->forward(t->x.data());
+         g_sink = t->c[0];
        };
      }},
     {"cwt_mexh", [] { return make_noise(kCwtSamples, 5); }, [](const Bytes& in) { return cwt_call(in, 0.0); }},
@@ -515,10 +524,7 @@ const Workload kCommandWorkloads[] = {
        if (!wt.ok()) return nullptr;
        return command_call("IWT", {wt.outputs[0]}, 1);
      }},
-    {"command_fwt2d", [] {
-       const auto side = static_cast<std::size_t>(size_or(kImageSide));
-       return make_noise(side * side, 4);
-     },
+    {"command_fwt2d", make_image_noise,
      [](const Bytes& in) {
        return command_call("FWT2D", {square_image(bytes_to_doubles(in)), sarnel::Value::scalar(kImageLevels),
                                      daubechies8_qmf()},
@@ -646,32 +652,14 @@ const Workload kFloorWorkloads[] = {
            {t->c}, {t->out});
      }},
     // FWT2D: the image, the level count and the QMF in; the transform, positions and sizes out.
-    {"floor_fwt2d", [] {
-       const auto side = static_cast<std::size_t>(size_or(kImageSide));
-       return make_noise(side * side, 4);
-     },
+    {"floor_fwt2d", make_image_noise,
      [](const Bytes& in) -> Call {
-       struct Image {
-         std::vector<double> c, work, q, small;
-         std::vector<noeudWT2D> tree;
-         filtre h = daubechies8();
-       };
-       auto m = std::make_shared<Image>();
-       std::vector<double> x = bytes_to_doubles(in);
-       const int side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(x.size()))));
-       m->c.resize(static_cast<std::size_t>(siz_tab_sortieWT2D(side, side, kImageLevels)));
-       m->work.resize(std::size_t(side / 2) * side);
-       m->q.resize(std::size_t(side / 2) * (side / 2));
-       m->tree.resize(kImageLevels);
-       m->small.resize(6 * kImageLevels);
-       const std::span<const double> s(m->small);
-       return protocol_floor(
-           [m, side](const std::vector<double*>& placed) {
-             WT2D(m->tree.data(), placed[0], m->c.data(), m->work.data(), m->q.data(), &m->h, kImageLevels, side, side,
-                  WT2D_Periodisation);
-           },
-           {std::move(x), {kImageLevels}, std::vector<double>(kQmfValues)},
-           {m->c, s.subspan(0, 4 * kImageLevels), s.subspan(4 * kImageLevels)});
+       auto t = std::make_shared<Transform2D>(in);
+       auto small = std::make_shared<std::vector<double>>(6 * kImageLevels);
+       const std::span<const double> s(*small);
+       return protocol_floor([t, small](const std::vector<double*>& placed) { t->forward(placed[0]); },
+                             {t->x, {kImageLevels}, std::vector<double>(kQmfValues)},
+                             {t->c, s.subspan(0, 4 * kImageLevels), s.subspan(4 * kImageLevels)});
      }},
     // readgif: the decoding, and the pixels and colours widened to the host's doubles (the image
     // column-major, by tiles), which its outputs are (its one input, the file name, is a few bytes).
