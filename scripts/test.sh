@@ -11,11 +11,15 @@ source "$root/scripts/config.sh"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 
 "$root/scripts/build.sh" "$root/build-asan" -DVORTANE_SANITIZE=ON -DVORTANE_WERROR=ON -DVORTANE_BUILD_TESTS=ON -DVORTANE_BUILD_BENCH=OFF
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# Fresh heap blocks are filled with a non-zero byte over their whole size (not only their first
+# 4 KiB), so that any output a command leaves partly unwritten shows in the tests that compare
+# outputs (the test suites set the same for themselves).
+asan="detect_leaks=1:abort_on_error=1:malloc_fill_byte=190:max_malloc_fill_size=2147483647"
+ASAN_OPTIONS="$asan" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
 # The suites of the engines that run on the thread pool, again with four threads whatever the
 # machine's count.
-VORTANE_THREADS=4 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+VORTANE_THREADS=4 ASAN_OPTIONS="$asan" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -L '^(threads|support|stable|grain|legendre|wavelets|image)$'
 
 # ThreadSanitizer on the pool and its users: the library and the two suites that drive them.

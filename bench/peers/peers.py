@@ -7,7 +7,9 @@ The vortane driver also makes the input ("make <workload> <file>" -> "ok <digest
 report the digest of the input they loaded, and the table shows it, flagging any difference.
 
 Each row times the engine routine (its workload) and, beside it, the command through the
-stand-in host as sarnel calls it (its command workload, on the same input), at the row's own
+stand-in host as sarnel calls it (its command workload, on the same input), and for the
+memory-bound commands the floor their call protocol sets (the engine with the copies the
+protocol requires: inputs placed on the stack, records copied onto it, outputs read back), at the row's own
 size and, unless --quick, at the largest a user would give ("<workload>@<size>" asks a side for
 another size; the peers read it from the input).
 
@@ -40,6 +42,7 @@ class Row:
     size_text: str = ""      # the row's own size as the table shows it
     large_text: str = ""     # and the large one
     side: str = "vortane"    # the side that runs the vortane workload ("vortane-python": the module)
+    floor: str = ""          # the vortane driver's protocol floor of the command on the same input
 
     def __post_init__(self):
         if not self.target_text:
@@ -48,7 +51,7 @@ class Row:
 
 ROWS = [
     Row("line fit (monolr)", "lslr", "python", target=30.0,
-        peer_title="numpy.polyfit(x, y, 1)", command="command_lslr", large="16777216",
+        peer_title="numpy.polyfit(x, y, 1)", command="command_lslr", floor="floor_lslr", large="16777216",
         size_text="10^6 points", large_text="2^24 points"),
     Row("line fit against its one-pass limit", "lslr", "vortane", "lslr_onepass",
         peer_title="one pass, four sums (fraction of the limit)"),
@@ -59,13 +62,13 @@ ROWS = [
     Row("10^6 normal draws", "normal", "python",
         peer_title="numpy Generator.standard_normal"),
     Row("FWT, 8 taps, 10 levels", "fwt", "python", target=4.0,
-        peer_title="pywt.wavedec(x, 'db4', 'periodization', 10)", command="command_fwt", large="16777216",
+        peer_title="pywt.wavedec(x, 'db4', 'periodization', 10)", command="command_fwt", floor="floor_fwt", large="16777216",
         size_text="2^20 samples", large_text="2^24 samples"),
     Row("IWT, 8 taps, 10 levels", "iwt", "python", target=4.0,
-        peer_title="pywt.waverec(c, 'db4', 'periodization')", command="command_iwt", large="16777216",
+        peer_title="pywt.waverec(c, 'db4', 'periodization')", command="command_iwt", floor="floor_iwt", large="16777216",
         size_text="2^20 samples", large_text="2^24 samples"),
     Row("FWT2D, 8 taps, 4 levels", "fwt2d", "python", target=3.0,
-        peer_title="pywt.wavedec2(x, 'db4', 'periodization', 4)", command="command_fwt2d", large="4096",
+        peer_title="pywt.wavedec2(x, 'db4', 'periodization', 4)", command="command_fwt2d", floor="floor_fwt2d", large="4096",
         size_text="1024^2", large_text="4096^2"),
     Row("cwt of 4096 samples, 64 scales, Mexican hat", "cwt_mexh", "python", target=3.0,
         peer_title="pywt.cwt(x, matched scales, 'mexh')"),
@@ -78,7 +81,7 @@ ROWS = [
         peer_title="scipy levy_stable._fitstart", command="mcculloch", large="10000000",
         size_text="10^6 samples", large_text="10^7 samples"),
     Row("GIF decoding, 2048 x 2048, 256 colours", "gif_read", "giflib", target=1.5,
-        peer_title="giflib DGifSlurp", command="command_gif_read"),
+        peer_title="giflib DGifSlurp", command="command_gif_read", floor="floor_gif_read"),
     Row("GIF encoding of the same indexed image", "gif_write", "giflib", target=1.0,
         peer_title="giflib EGifPutLine"),
     Row("upper concave hull of a walk (bbch)", "bbch", "python", target=1.0,
@@ -237,13 +240,16 @@ def run_rows(rows, sides, repeats, workdir, quick=True):
                 cell["failure"] = "vortane cannot make the input"
                 results.append(cell)
                 continue
-            a, c, b = Measured(), Measured(), Measured()
+            a, c, f, b = Measured(), Measured(), Measured(), Measured()
             with_command = bool(row.workload and row.command)
+            with_floor = with_command and bool(row.floor)
             peer = sides.get(row.peer)
             for _ in range(repeats):
                 measure(sides.get(row.side), source, path, a)
                 if with_command:
                     measure(sides["vortane"], row.command + suffix, path, c)
+                if with_floor:
+                    measure(sides["vortane"], row.floor + suffix, path, f)
                 measure(peer, (row.peer_workload or row.workload) + suffix, path, b)
             if a.failure:
                 cell["failure"] = "vortane: " + a.failure
@@ -255,6 +261,8 @@ def run_rows(rows, sides, repeats, workdir, quick=True):
                     cell["command_failure"] = c.failure
                 else:
                     cell["command"] = statistics.median(c.seconds)
+            if with_floor and not f.failure:
+                cell["floor"] = statistics.median(f.seconds)
             if b.failure:
                 cell["peer_failure"] = b.failure
             else:
@@ -263,26 +271,27 @@ def run_rows(rows, sides, repeats, workdir, quick=True):
                 if "command" in cell:
                     cell["command_ratio"] = cell["peer"] / cell["command"]
             digests = {made[source], a.digest} | ({b.digest} if b.digest else set()) | \
-                ({c.digest} if c.digest else set())
+                ({c.digest} if c.digest else set()) | ({f.digest} if f.digest else set())
             cell["digest"] = a.digest if len(digests) == 1 else "MISMATCH " + "/".join(sorted(digests))
             results.append(cell)
     return results
 
 
 def table(results):
-    """The table: the engine (or the command alone) against its peer, and the command beside the
-    engine; a row's target is checked on the ratio of what users run (the command when there is
-    one), on this machine."""
-    lines = ["| workload | size | vortane engine | command | command / engine | peer | peer median "
-             "| ratio (peer / command) | ratio (peer / engine) | target | input digest |",
-             "|---|---|---|---|---|---|---|---|---|---|---|"]
+    """The table: the engine (or the command alone) against its peer, the command beside the
+    engine, and the protocol's floor beside both (floor / engine: what the call protocol's own
+    copies cost); a row's target is checked on the ratio of what users run (the command when
+    there is one), on this machine."""
+    lines = ["| workload | size | vortane engine | command | command / engine | protocol floor / engine "
+             "| peer | peer median | ratio (peer / command) | ratio (peer / engine) | target | input digest |",
+             "|---|---|---|---|---|---|---|---|---|---|---|---|"]
     for cell in results:
         row = cell["row"]
         peer = row.peer_title or row.peer
         size = cell.get("size", "")
         alone = not row.workload  # the command is the only vortane side
         if "failure" in cell:
-            lines.append("| %s | %s | %s | | | %s | | | | %s | |" % (
+            lines.append("| %s | %s | %s | | | | %s | | | | %s | |" % (
                 row.title, size, cell["failure"], peer, row.target_text))
             continue
         engine = "" if alone else format_seconds(cell["vortane"])
@@ -295,9 +304,10 @@ def table(results):
         else:
             command = ""
         overhead = "%.2f" % (cell["command"] / cell["vortane"]) if "command" in cell else ""
+        floor = "%.2f (%s)" % (cell["floor"] / cell["vortane"], format_seconds(cell["floor"])) if "floor" in cell else ""
         if "peer_failure" in cell:
-            lines.append("| %s | %s | %s | %s | %s | %s | peer not available (%s) | | | %s | %s |" % (
-                row.title, size, engine, command, overhead, peer, cell["peer_failure"], row.target_text,
+            lines.append("| %s | %s | %s | %s | %s | %s | %s | peer not available (%s) | | | %s | %s |" % (
+                row.title, size, engine, command, overhead, floor, peer, cell["peer_failure"], row.target_text,
                 cell["digest"]))
             continue
         user_ratio = cell["ratio"] if alone else cell.get("command_ratio")
@@ -305,8 +315,8 @@ def table(results):
         if row.target is not None:
             judged = user_ratio if user_ratio is not None else cell["ratio"]
             verdict = " (met)" if judged >= row.target else " (short)"
-        lines.append("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s%s | %s |" % (
-            row.title, size, engine, command, overhead, peer, format_seconds(cell["peer"]),
+        lines.append("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s%s | %s |" % (
+            row.title, size, engine, command, overhead, floor, peer, format_seconds(cell["peer"]),
             "%.2f" % user_ratio if user_ratio is not None else "",
             "" if alone else "%.2f" % cell["ratio"], row.target_text, verdict, cell["digest"]))
     return "\n".join(lines)
@@ -398,7 +408,11 @@ def main(argv=None):
               "%s, %s, one thread, median of %d alternating runs each; load average %.1f %.1f %.1f." % (
                   now, cpu_line(), repeats, load[0], load[1], load[2]),
               cpu_flags() + ".",
-              "Python peers: %s." % (py.hello or py.failure or "?"), ""]
+              "Python peers: %s." % (py.hello or py.failure or "?"),
+              "Protocol floor: the engine with the copies the call protocol itself requires (the inputs "
+              "placed on the host's stack, each output record copied onto it, each output read back into "
+              "a host value); floor / engine is what those copies cost, command / engine what the "
+              "command costs in all.", ""]
     text = "\n".join(header) + "\n" + table(results) + "\n"
     print(text)
     if args.out:

@@ -76,13 +76,15 @@ class Runner(unittest.TestCase):
         # The command workload on the engine's input, and the row again at its large size
         # ("<workload>@<size>", which the Python side strips).
         row = peers.Row("self test", "selftest", "python", peer_title="peer", command="selftest",
-                        large="2000", size_text="small", large_text="large")
+                        floor="selftest", large="2000", size_text="small", large_text="large")
         sides = {"vortane": self.vortane, "python": self.python}
         results = peers.run_rows([row], sides, 5, self.dir.name, quick=False)
         self.assertEqual([c["size"] for c in results], ["small", "large"])
         text = peers.table(results)
         for cell in results:
             self.assertGreater(cell["command"], 0, text)
+            self.assertGreater(cell["floor"], 0, text)
+            self.assertIn("%.2f (" % (cell["floor"] / cell["vortane"]), text)
             self.assertIn("command_ratio", cell, text)
             self.assertNotIn("MISMATCH", cell["digest"])
         self.assertEqual(len(peers.run_rows([row], sides, 5, self.dir.name, quick=True)), 1)

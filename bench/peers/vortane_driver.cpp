@@ -10,18 +10,21 @@
 // as loaded (see input_digest), so the runner can check that both sides worked on the same data.
 // A workload is one entry of kWorkloads: how to make its input, and the call to time on it.
 #include <malloc.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -130,6 +133,30 @@ struct Transform1D {
   void forward() { WT1D(tree.data(), x.data(), c.data(), work.data(), &h, kWtLevels, n, WT_Periodisation); }
   void inverse() { WT1DInverse(tree.data(), out.data(), work.data(), &h, kWtLevels, n, WT_Periodisation); }
 };
+
+// A 2D transform of a square image (1024^2 by default) over 4 levels, with its work arrays.
+struct Transform2D {
+  std::vector<double> x, c, work, q;
+  std::vector<noeudWT2D> tree;
+  filtre h = daubechies8();
+  int side;
+  explicit Transform2D(const Bytes& in)
+      : x(bytes_to_doubles(in)), side(static_cast<int>(std::lround(std::sqrt(static_cast<double>(x.size()))))) {
+    c.resize(static_cast<std::size_t>(siz_tab_sortieWT2D(side, side, kImageLevels)));
+    work.resize(std::size_t(side / 2) * side);
+    q.resize(std::size_t(side / 2) * (side / 2));
+    tree.resize(kImageLevels);
+  }
+  void forward(const double* image) {
+    WT2D(tree.data(), image, c.data(), work.data(), q.data(), &h, kImageLevels, side, side, WT2D_Periodisation);
+  }
+};
+
+// Inputs of the 2D rows: a square image of normal noise.
+Bytes make_image_noise() {
+  const auto side = static_cast<std::size_t>(size_or(kImageSide));
+  return make_noise(side * side, 4);
+}
 
 // The same filter as a command's QMF vector [L, R, h(-L) ... h(R)].
 sarnel::Value daubechies8_qmf() {
@@ -263,6 +290,68 @@ Call command_call(const char* name, std::vector<sarnel::Value> values, int nout)
   return call;
 }
 
+// A stack for the protocol floors, laid out as the host's: 2 MiB-aligned, advised for huge pages
+// as the host advises its own, and faulted in once.
+struct FloorStack {
+  std::size_t bytes = 0;
+  double* data = nullptr;
+  explicit FloorStack(std::size_t words) {
+    constexpr std::size_t kHuge = std::size_t{1} << 21;
+    bytes = std::max<std::size_t>(1, (words * sizeof(double) + kHuge - 1) / kHuge) * kHuge;
+    data = static_cast<double*>(std::aligned_alloc(kHuge, bytes));
+    if (data == nullptr) throw std::bad_alloc();
+    madvise(data, bytes, MADV_HUGEPAGE);
+    std::memset(data, 0, bytes);
+  }
+  FloorStack(const FloorStack&) = delete;
+  FloorStack& operator=(const FloorStack&) = delete;
+  ~FloorStack() { std::free(data); }
+};
+
+// The least a command call can cost by its protocol alone: the host places each input on its
+// stack, the engine reads it there and computes into records in the library's heap, each record
+// is copied onto the stack (outputs overwrite inputs), and the host reads each output back into a
+// value of its own. `engine` is the engine row's work, given where its inputs lie on the stack;
+// `inputs` are the host's values and `outputs` view the arrays the engine writes (the records).
+// Each copy is one pass over its bytes; the records are reused, as the host's heap reuses them.
+// floor / engine is what the protocol costs; command / floor what the path costs beyond it.
+using FloorEngine = std::function<void(const std::vector<double*>&)>;
+Call protocol_floor(FloorEngine engine, std::vector<std::vector<double>> inputs,
+                    std::vector<std::span<const double>> outputs) {
+  auto words = [](auto sizes) {
+    std::size_t n = 0;
+    for (std::size_t size : sizes) n += 2 + size;  // a 16-byte header and the data
+    return n;
+  };
+  std::vector<std::size_t> in_sizes, out_sizes;
+  for (const auto& in : inputs) in_sizes.push_back(in.size());
+  for (const auto& out : outputs) out_sizes.push_back(out.size());
+  auto stack = std::make_shared<FloorStack>(std::max(words(in_sizes), words(out_sizes)));
+  auto values = std::make_shared<std::vector<std::vector<double>>>(std::move(inputs));
+  return [engine = std::move(engine), outputs = std::move(outputs), stack, values] {
+    std::vector<double*> placed;
+    double* at = stack->data;
+    for (const auto& in : *values) {
+      if (!in.empty()) std::memcpy(at + 2, in.data(), in.size() * sizeof(double));
+      placed.push_back(at + 2);
+      at += 2 + in.size();
+    }
+    engine(placed);
+    at = stack->data;
+    for (const auto& out : outputs) {
+      if (!out.empty()) std::memcpy(at + 2, out.data(), out.size_bytes());
+      at += 2 + out.size();
+    }
+    std::vector<std::vector<double>> read_back;
+    at = stack->data;
+    for (const auto& out : outputs) {
+      read_back.emplace_back(at + 2, at + 2 + out.size());
+      at += 2 + out.size();
+    }
+    g_sink = read_back.front().empty() ? 0.0 : read_back.front().back();
+  };
+}
+
 // The GIF rows' indexed image: a smooth picture with noise, quantised once to 256 colours.
 Bytes make_gif_input() {
   using vortane::peers::kGifSide;
@@ -350,27 +439,12 @@ const Workload kWaveletWorkloads[] = {
        t->forward();
        return [t] { t->inverse(); g_sink = t->out[0]; };
      }},
-    {"fwt2d", [] {
-       const auto side = static_cast<std::size_t>(size_or(kImageSide));
-       return make_noise(side * side, 4);
-     },
+    {"fwt2d", make_image_noise,
      [](const Bytes& in) -> Call {
-       struct Image {
-         std::vector<double> x, c, work, q;
-         std::vector<noeudWT2D> tree;
-         filtre h = daubechies8();
-       };
-       auto m = std::make_shared<Image>();
-       m->x = bytes_to_doubles(in);
-       const int side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(m->x.size()))));
-       m->c.resize(static_cast<std::size_t>(siz_tab_sortieWT2D(side, side, kImageLevels)));
-       m->work.resize(std::size_t(side / 2) * side);
-       m->q.resize(std::size_t(side / 2) * (side / 2));
-       m->tree.resize(kImageLevels);
-       return [m, side] {
-         WT2D(m->tree.data(), m->x.data(), m->c.data(), m->work.data(), m->q.data(), &m->h, kImageLevels, side,
-              side, WT2D_Periodisation);
-         g_sink = m->c[0];
+       auto t = std::make_shared<Transform2D>(in);
+       return [t] {
+         t->forward(t->x.data());
+         g_sink = t->c[0];
        };
      }},
     {"cwt_mexh", [] { return make_noise(kCwtSamples, 5); }, [](const Bytes& in) { return cwt_call(in, 0.0); }},
@@ -450,10 +524,7 @@ const Workload kCommandWorkloads[] = {
        if (!wt.ok()) return nullptr;
        return command_call("IWT", {wt.outputs[0]}, 1);
      }},
-    {"command_fwt2d", [] {
-       const auto side = static_cast<std::size_t>(size_or(kImageSide));
-       return make_noise(side * side, 4);
-     },
+    {"command_fwt2d", make_image_noise,
      [](const Bytes& in) {
        return command_call("FWT2D", {square_image(bytes_to_doubles(in)), sarnel::Value::scalar(kImageLevels),
                                      daubechies8_qmf()},
@@ -532,6 +603,104 @@ const Workload kCommandWorkloads[] = {
      }},
 };
 
+constexpr int kQmfValues = 10;  // the QMF vector of daubechies8: L, R and its 8 taps
+
+// The protocol floors of the memory-bound command rows (see protocol_floor), on their inputs.
+const Workload kFloorWorkloads[] = {
+    // monolr's five outputs: a, b, the fitted values, the residuals, the mean squared error.
+    {"floor_lslr", make_line,
+     [](const Bytes& in) -> Call {
+       struct Fit {
+         LineData d;
+         double abm[3] = {};
+         explicit Fit(const Bytes& in) : d(in) {}
+       };
+       auto f = std::make_shared<Fit>(in);
+       const std::span<const double> ab(f->abm, 3);
+       const auto n = static_cast<long>(f->d.n());
+       return protocol_floor(
+           [f](const std::vector<double*>& placed) {
+             MFAM_lslr(static_cast<int>(f->d.n()), placed[0], placed[1], &f->abm[0], &f->abm[1], f->d.yhat.data(),
+                       f->d.resid.data(), &f->abm[2]);
+           },
+           {{f->d.xy.begin(), f->d.xy.begin() + n}, {f->d.xy.begin() + n, f->d.xy.end()}},
+           {ab.subspan(0, 1), ab.subspan(1, 1), f->d.yhat, f->d.resid, ab.subspan(2, 1)});
+     }},
+    // FWT: the signal, the level count and the QMF in; the transform, positions and sizes out.
+    {"floor_fwt", [] { return make_noise(static_cast<std::size_t>(size_or(kWtSamples)), 3); },
+     [](const Bytes& in) -> Call {
+       auto t = std::make_shared<Transform1D>(in);
+       auto small = std::make_shared<std::vector<double>>(2 * (kWtLevels + 1));
+       const std::span<const double> s(*small);
+       return protocol_floor(
+           [t, small](const std::vector<double*>& placed) {
+             WT1D(t->tree.data(), placed[0], t->c.data(), t->work.data(), &t->h, kWtLevels, t->n, WT_Periodisation);
+           },
+           {t->x, {kWtLevels}, std::vector<double>(kQmfValues)},
+           {t->c, s.subspan(0, kWtLevels + 1), s.subspan(kWtLevels + 1)});
+     }},
+    // IWT: the transform in, the signal out.
+    {"floor_iwt", [] { return make_noise(static_cast<std::size_t>(size_or(kWtSamples)), 3); },
+     [](const Bytes& in) -> Call {
+       auto t = std::make_shared<Transform1D>(in);
+       t->forward();
+       return protocol_floor(
+           [t](const std::vector<double*>& placed) {
+             const_arbreWT(placed[0], t->tree.data(), t->n, kWtLevels);
+             t->inverse();
+           },
+           {t->c}, {t->out});
+     }},
+    // FWT2D: the image, the level count and the QMF in; the transform, positions and sizes out.
+    {"floor_fwt2d", make_image_noise,
+     [](const Bytes& in) -> Call {
+       auto t = std::make_shared<Transform2D>(in);
+       auto small = std::make_shared<std::vector<double>>(6 * kImageLevels);
+       const std::span<const double> s(*small);
+       return protocol_floor([t, small](const std::vector<double*>& placed) { t->forward(placed[0]); },
+                             {t->x, {kImageLevels}, std::vector<double>(kQmfValues)},
+                             {t->c, s.subspan(0, 4 * kImageLevels), s.subspan(4 * kImageLevels)});
+     }},
+    // readgif: the decoding, and the pixels and colours widened to the host's doubles (the image
+    // column-major, by tiles), which its outputs are (its one input, the file name, is a few bytes).
+    {"floor_gif_read", make_gif_file,
+     [](const Bytes& in) -> Call {
+       struct Read {
+         std::shared_ptr<vortane::peers::ScratchFile> file;
+         std::vector<double> image, colours;
+       };
+       auto r = std::make_shared<Read>();
+       r->file = std::make_shared<vortane::peers::ScratchFile>("floor-read.gif");
+       std::ofstream(r->file->path, std::ios::binary).write(reinterpret_cast<const char*>(in.data()),
+                                                            static_cast<std::streamsize>(in.size()));
+       const std::size_t side = vortane::peers::kGifSide;
+       r->image.resize(side * side);
+       r->colours.resize(3 * 256);
+       return protocol_floor(
+           [r](const std::vector<double*>&) {
+             gif_handle* h = opengif(r->file->path.c_str());
+             readgif(&h);
+             if (h == nullptr) return;
+             const auto height = static_cast<std::size_t>(h->height), width = static_cast<std::size_t>(h->width);
+             if (height * width == r->image.size()) {
+               constexpr std::size_t kTile = 64;
+               for (std::size_t i0 = 0; i0 < height; i0 += kTile)
+                 for (std::size_t j0 = 0; j0 < width; j0 += kTile)
+                   for (std::size_t j = j0; j < std::min(width, j0 + kTile); ++j)
+                     for (std::size_t i = i0; i < std::min(height, i0 + kTile); ++i)
+                       r->image[j * height + i] = h->data[i * width + j];
+               for (std::size_t k = 0; k < 256; ++k) {
+                 r->colours[k] = h->red[k];
+                 r->colours[256 + k] = h->green[k];
+                 r->colours[512 + k] = h->blue[k];
+               }
+             }
+             fermgif(&h);
+           },
+           {}, {r->image, r->colours});
+     }},
+};
+
 }  // namespace
 
 int main() {
@@ -546,5 +715,6 @@ int main() {
   for (const Workload& w : kGifWorkloads) all.push_back(&w);
   for (const Workload& w : kStableWorkloads) all.push_back(&w);
   for (const Workload& w : kCommandWorkloads) all.push_back(&w);
+  for (const Workload& w : kFloorWorkloads) all.push_back(&w);
   return vortane::peers::serve(all, true);
 }

@@ -154,12 +154,10 @@ Value read(const std::int32_t* w, std::size_t max_words32, std::size_t& used_wor
       v.rows = w[1];
       v.cols = w[2];
       v.complex = w[3] == 1;
-      v.re.resize(count);
-      if (count > 0) std::memcpy(v.re.data(), w + 4, count * sizeof(double));
-      if (v.complex) {
-        v.im.resize(count);
-        if (count > 0) std::memcpy(v.im.data(), w + 4 + 2 * count, count * sizeof(double));
-      }
+      // Each part is built from its range on the stack: one pass, no zero-fill first.
+      const auto* re = reinterpret_cast<const double*>(w + 4);
+      v.re.assign(re, re + count);
+      if (v.complex) v.im.assign(re + count, re + 2 * count);
       used_words32 = need;
       return v;
     }

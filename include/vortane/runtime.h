@@ -56,8 +56,10 @@ VORTANE_API int vortane_threads(void);
 
 /* ---- Large work arrays ----
    Work arrays of 2 MiB and more are mapped on their own, aligned to 2 MiB and marked for huge
-   pages, so that the kernel hands them out in fewer, larger pages. vortane_set_huge_pages(0)
-   takes them from the heap instead (1 restores the default, on); results are the same. */
+   pages, so that the kernel hands them out in fewer, larger pages; a few released ones (256 MiB
+   at most) are kept for the next calls' arrays. vortane_set_huge_pages(0) gives the kept ones
+   back and takes work arrays from the heap instead (1 restores the default, on); results are the
+   same. */
 VORTANE_API void vortane_set_huge_pages(int on);
 VORTANE_API int vortane_huge_pages(void);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "bridge/call_state.hpp"
 #include "bridge/records.hpp"
@@ -195,7 +196,12 @@ Matrix* Outputs::matrix(int rows, int cols, bool is_complex) noexcept {
     return nullptr;
   }
   if (!fits(rows, cols, is_complex)) return nullptr;
-  return keep(MatrixCreate(rows, cols, is_complex ? "complex" : "real"));
+  Matrix* m = keep(MatrixCreate(rows, cols, is_complex ? "complex" : "real"));
+  if (m != nullptr && data_ == Data::zeroed) {
+    const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    if (count > 0) std::memset(MatrixGetPr(m), 0, count * (is_complex ? 2 : 1) * sizeof(double));
+  }
+  return m;
 }
 
 double* Outputs::real(int rows, int cols) noexcept {

@@ -159,13 +159,19 @@ class Outputs {
  public:
   static constexpr std::size_t kCapacity = 16;
 
-  explicit Outputs(const Command& cmd) noexcept : cmd_(cmd) {}
+  // How the data of the numeric outputs start: zero-filled, so that entries an engine leaves
+  // read 0; or unset, for a command that writes every value of every output itself (no pass
+  // over each record before the engine's own).
+  enum class Data { zeroed, unset };
 
-  // A rows x cols real matrix, zero-filled; its data, or null when it could not be created.
+  explicit Outputs(const Command& cmd, Data data = Data::zeroed) noexcept : cmd_(cmd), data_(data) {}
+
+  // A rows x cols real matrix, zero-filled unless Data::unset; its data, or null when it could
+  // not be created.
   double* real(int rows, int cols) noexcept;
   double* row(std::size_t n) noexcept;
-  // A rows x cols real or complex matrix, zero-filled, through the same stack check; null when
-  // it could not be made (its parts: MatrixGetPr, MatrixGetPi).
+  // A rows x cols real or complex matrix, started as real is, through the same stack check; null
+  // when it could not be made (its parts: MatrixGetPr, MatrixGetPi).
   Matrix* matrix(int rows, int cols, bool is_complex) noexcept;
   // A record created by the caller (a string); null marks a failed creation. Numeric outputs go
   // through real, row or matrix, which check that they fit the host's stack before making them;
@@ -206,6 +212,7 @@ class Outputs {
   void refuse(double needed) noexcept;
 
   const Command& cmd_;
+  Data data_;
   std::int64_t asked_bytes_ = 0;
   bool refused_ = false;
   std::array<Record, kCapacity> records_{};

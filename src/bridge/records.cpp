@@ -12,9 +12,13 @@ namespace vortane::bridge {
 
 namespace {
 
-Matrix* allocate_record(std::int64_t bytes) {
+// A record's storage. A numeric record's data are left unset, for its maker writes every one of
+// them (zeroing them first would be a pass over the whole record for nothing); strings and lists,
+// whose headers and padding are not all written, start zeroed.
+Matrix* allocate_record(std::int64_t bytes, bool zeroed) {
   if (bytes < 16 || bytes > kMaxRecordBytes) return nullptr;
-  return static_cast<Matrix*>(std::calloc(static_cast<std::size_t>(bytes), 1));
+  const auto size = static_cast<std::size_t>(bytes);
+  return static_cast<Matrix*>(zeroed ? std::calloc(size, 1) : std::malloc(size));
 }
 
 void report_invalid_size() { InterfError("MatrixMemSize: matrix tupe is not valid\n"); }
@@ -105,7 +109,7 @@ VORTANE_API Matrix* MatrixCreate(int height, int width, const char* type) {
   if (std::strcmp(type, "real") == 0 || std::strcmp(type, "complex") == 0) {
     const bool is_complex = type[0] == 'c';
     if (height < 0 || width < 0) return nullptr;
-    Matrix* m = allocate_record(numeric_record_bytes(count, is_complex));
+    Matrix* m = allocate_record(numeric_record_bytes(count, is_complex), false);
     if (m == nullptr) return nullptr;
     std::int32_t* w = words(m);
     w[0] = kNumeric;
@@ -116,7 +120,7 @@ VORTANE_API Matrix* MatrixCreate(int height, int width, const char* type) {
   }
   if (std::strcmp(type, "sys-string") == 0) {
     if (height < 0 || width < 0 || count >= INT_MAX) return nullptr;
-    Matrix* m = allocate_record(string_record_bytes(count));
+    Matrix* m = allocate_record(string_record_bytes(count), true);
     if (m == nullptr) return nullptr;
     std::int32_t* w = words(m);
     w[0] = kString;
@@ -270,7 +274,7 @@ VORTANE_API void MatrixTranspose(Matrix* record) {
 }
 
 VORTANE_API Matrix* ListCreate(void) {
-  Matrix* list = allocate_record(16);
+  Matrix* list = allocate_record(16, true);
   if (list == nullptr) return nullptr;
   std::int32_t* w = words(list);
   w[0] = kList;
@@ -285,7 +289,7 @@ VORTANE_API Matrix* AppendList(Matrix* list, const Matrix* element) {
   if (old_size < 0 || element_size < 0) return list;
   const std::int32_t* old_w = words(list);
   const std::int32_t n = old_w[1];
-  Matrix* grown = allocate_record(old_size + element_size + 8);
+  Matrix* grown = allocate_record(old_size + element_size + 8, true);
   if (grown == nullptr) return nullptr;
   std::int32_t* w = words(grown);
   std::memcpy(w, old_w, static_cast<std::size_t>(n + 3) * sizeof(std::int32_t));

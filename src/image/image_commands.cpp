@@ -100,8 +100,9 @@ VORTANE_API int VRT_readgif(void) {
   if (!cmd.present(0)) return cmd.fail("readgif : You must give the name of a GIF file\n");
   if (cmd.nout() > 2) return cmd.fail("readgif : You must give at most 2 output arguments\n");
   // The outputs are made from the image descriptor, before any pixel is allocated or decoded,
-  // so that an image too large for the host's stack is refused at once.
-  Outputs out(cmd);
+  // so that an image too large for the host's stack is refused at once. Every pixel and colour
+  // is written below.
+  Outputs out(cmd, Outputs::Data::unset);
   gif_handle* h = nullptr;
   {
     auto path = cmd.string(0, "readgif : the image name must be a string\n");

@@ -14,8 +14,10 @@ void* allocate(std::size_t bytes, bool zeroed = false) noexcept;
 inline constexpr std::size_t kLargeBlock = std::size_t{2} << 20;
 
 // As allocate, but a block of kLargeBlock bytes or more gets its own mapping, aligned to 2 MiB
-// and marked for huge pages (already zero-filled), its length in *mapped (0 for a heap block,
-// and when vortane_set_huge_pages(0) turned the mappings off). Release it with release_block.
+// and marked for huge pages, its length in *mapped (0 for a heap block, and when
+// vortane_set_huge_pages(0) turned the mappings off). Release it with release_block, which keeps
+// a few such mappings (256 MiB at most) for the next large blocks instead of unmapping them: a
+// block may then come with the pages its last user wrote, zero-filled only when asked.
 void* allocate_block(std::size_t bytes, bool zeroed, std::size_t* mapped) noexcept;
 void release_block(void* block, std::size_t mapped) noexcept;
 

@@ -4,7 +4,8 @@
 //
 // Blocks of 2 MiB and more get a mapping of their own, aligned to 2 MiB and marked for huge
 // pages (unless vortane_set_huge_pages(0) turned that off): the kernel then hands the array out
-// in 2 MiB pages, 512 times fewer faults than 4 KiB ones, already zero-filled.
+// in 2 MiB pages, 512 times fewer faults than 4 KiB ones; and a few released ones are kept for
+// the next large arrays, whose pages are then already there.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,10 @@
 
 namespace vortane {
 
+// Asks a work array for storage left unset: its user writes every element before reading it.
+struct Unfilled {};
+inline constexpr Unfilled unfilled{};
+
 template <class T>
 class WorkArray {
   static_assert(std::is_trivially_copyable_v<T>, "work arrays hold plain numbers");
@@ -25,6 +30,8 @@ class WorkArray {
   WorkArray() noexcept = default;
   // n elements, zero-filled; a request for 0 elements still succeeds (with no storage used).
   explicit WorkArray(std::size_t n) noexcept { allocate(n); }
+  // n elements left unset (no pass over them before their first use).
+  WorkArray(std::size_t n, Unfilled) noexcept { allocate(n, false); }
   // A copy of the given elements.
   explicit WorkArray(std::span<const T> from) noexcept {
     if (allocate(from.size(), false) && !from.empty()) std::memcpy(data_, from.data(), from.size_bytes());

@@ -195,7 +195,8 @@ VORTANE_API int VRT_monolr(void) {
 
   const std::size_t fits = kind == kPls ? static_cast<std::size_t>(iterations) : 1;
   const std::size_t packed = vortane::packed_length(n);
-  Outputs out(cmd);
+  // The plain and weighted fits write every value of their five outputs.
+  Outputs out(cmd, kind == kLs || kind == kWls ? Outputs::Data::unset : Outputs::Data::zeroed);
   double* a = out.row(partial ? n : fits);
   double* b = out.row(partial ? n : fits);
   double* yhat = partial ? out.row(packed) : out.real(static_cast<int>(n), static_cast<int>(fits));

@@ -76,14 +76,16 @@ VORTANE_API int VRT_FWT(void) {
   if (total > INT_MAX) return cmd.fail("DWT : The Number of decomposition levels is too large\n");
   const int J = static_cast<int>(jfloor);
 
-  Outputs out(cmd);
+  // The header, the filter, the coefficients, every position and size: all written below.
+  Outputs out(cmd, Outputs::Data::unset);
   double* wt = out.row(static_cast<std::size_t>(total));
   double* positions = out.row(static_cast<std::size_t>(J) + 1);
   double* sizes = out.row(static_cast<std::size_t>(J) + 1);
   if (!out) return out.failure();
   WorkArray<noeudWT> tree(static_cast<std::size_t>(J));
   // Approximations of levels 1 ... J-1: a_1 + ... + a_(J-1) values (this count adds a_(J-1)).
-  WorkArray<double> work(J > 1 ? static_cast<std::size_t>(coefficient_count(N, J - 1)) : 0);
+  // (each level writes its approximation before the next reads it)
+  WorkArray<double> work(J > 1 ? static_cast<std::size_t>(coefficient_count(N, J - 1)) : 0, vortane::unfilled);
   if (!tree || !work) return cmd.malloc_error();
 
   wt[0] = N;
@@ -123,11 +125,11 @@ VORTANE_API int VRT_IWT(void) {
     return 0;
 
   const std::size_t offset = static_cast<std::size_t>(head.L + head.R + 5);
-  Outputs out(cmd);
+  Outputs out(cmd, Outputs::Data::unset);  // the inverse writes every sample
   double* signal = out.row(static_cast<std::size_t>(head.N));
   if (!out) return out.failure();
   WorkArray<noeudWT> tree(static_cast<std::size_t>(head.J));
-  WorkArray<double> work(static_cast<std::size_t>(head.N));
+  WorkArray<double> work(static_cast<std::size_t>(head.N), vortane::unfilled);  // each level's output
   if (!tree || !work) return cmd.malloc_error();
   const_arbreWT(const_cast<double*>(wt->data) + offset, tree.data(), head.N, head.J);
   if (!WT1DInverse(tree.data(), signal, work.data(), &h, head.J, head.N, WT_Periodisation))

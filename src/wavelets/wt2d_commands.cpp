@@ -78,13 +78,15 @@ VORTANE_API int VRT_FWT2D(void) {
   const int J = static_cast<int>(jfloor);
   const std::size_t H1 = (static_cast<std::size_t>(H) + 1) / 2, W1 = (static_cast<std::size_t>(W) + 1) / 2;
 
-  Outputs out(cmd);
+  // The header, the filter, the coefficients, every position and size: all written below.
+  Outputs out(cmd, Outputs::Data::unset);
   double* wt = out.row(static_cast<std::size_t>(total));
   double* positions = out.real(J, 4);
   double* sizes = out.real(J, 2);
   if (!out) return out.failure();
   WorkArray<noeudWT2D> tree(static_cast<std::size_t>(J));
-  WorkArray<double> work(H1 * static_cast<std::size_t>(W)), approx(H1 * W1);
+  // (each level writes its rows and approximation before reading them)
+  WorkArray<double> work(H1 * static_cast<std::size_t>(W), vortane::unfilled), approx(H1 * W1, vortane::unfilled);
   if (!tree || !work || !approx) return cmd.malloc_error();
 
   wt[0] = H;
@@ -126,11 +128,11 @@ VORTANE_API int VRT_IWT2D(void) {
 
   const std::size_t offset = static_cast<std::size_t>(head.L + head.R + 6);
   const std::size_t pixels = static_cast<std::size_t>(head.H) * static_cast<std::size_t>(head.W);
-  Outputs out(cmd);
+  Outputs out(cmd, Outputs::Data::unset);  // the inverse writes every pixel
   double* image = out.real(head.H, head.W);
   if (!out) return out.failure();
   WorkArray<noeudWT2D> tree(static_cast<std::size_t>(head.J));
-  WorkArray<double> work(pixels);
+  WorkArray<double> work(pixels, vortane::unfilled);  // each level's output
   if (!tree || !work) return cmd.malloc_error();
   const_arbreWT2D(const_cast<double*>(wt->data) + offset, tree.data(), head.H, head.W, head.J);
   if (!WT2DInverse(tree.data(), image, work.data(), &h, head.J, head.H, head.W, WT2D_Periodisation))

@@ -2,6 +2,8 @@
 // The host's own encoder/decoder (written apart from the library's record code) is the referee.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -52,6 +54,26 @@ TEST_F(RecordTest, NumericSizesAndHeaders) {
     EXPECT_EQ(w[3], c.complex);
   }
   EXPECT_TRUE(errors().empty());
+}
+
+// The host reads every record back bit for bit: each part from its own place, signed zeros,
+// infinities, subnormals and NaN payloads kept, inside lists too.
+TEST_F(RecordTest, TheHostReadsRecordsBackBitForBit) {
+  double payload_nan;
+  const std::uint64_t bits = 0x7ff4000000000123ull;
+  std::memcpy(&payload_nan, &bits, sizeof payload_nan);
+  const Value cases[] = {
+      Value::matrix(2, 3, {-0.0, 1e-310, -INFINITY, payload_nan, 1.0 / 3, -2.5}),
+      Value::complex_matrix(2, 2, {1, 2, 3, 4}, {-0.0, payload_nan, 5, 6}),
+      Value::matrix(0, 3, {}),
+      Value::complex_matrix(1, 0, {}, {}),
+      Value::list({Value::complex_matrix(1, 2, {7, 8}, {9, -0.0}), Value::string("ab"), Value::row({payload_nan})}),
+  };
+  for (const Value& v : cases) {
+    std::vector<std::int64_t> record = sarnel::encode(v);
+    const Value back = sarnel::decode(record.data(), record.size());
+    EXPECT_EQ(sarnel::encode(back), record);
+  }
 }
 
 TEST_F(RecordTest, UnknownTypeIsReportedWithABoundedMessage) {

@@ -2,6 +2,7 @@
 // the keyword parser.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <numeric>
 #include <string>
@@ -106,5 +107,30 @@ TEST(WorkArray, SmallAndLargeBlocksHoldWhatTheyWereGiven) {
   vortane_set_huge_pages(1);
   EXPECT_EQ(vortane_huge_pages(), 1);
 }
+
+#ifndef __SANITIZE_ADDRESS__  // (the sanitizer's builds keep large blocks on its heap)
+// A large block released is kept for the next one that fits in it: the same pages, written by
+// their last user, and zero-filled again for an array that asks for zeros.
+TEST(WorkArray, ALargeBlockReleasedIsReusedAndZeroedAgain) {
+  vortane_set_huge_pages(0);  // gives back whatever was kept
+  vortane_set_huge_pages(1);
+  const std::size_t n = (std::size_t{4} << 20) / sizeof(double) + 5;
+  const double* where = nullptr;
+  {
+    vortane::WorkArray<double> written(n, vortane::unfilled);
+    ASSERT_TRUE(written);
+    std::fill(written.begin(), written.end(), 1.5);
+    where = written.data();
+  }
+  vortane::WorkArray<double> zeros(n);
+  ASSERT_TRUE(zeros);
+  EXPECT_EQ(zeros.data(), where);
+  EXPECT_EQ(static_cast<std::size_t>(std::count(zeros.begin(), zeros.end(), 0.0)), n);
+  // One larger than every kept block maps its own.
+  vortane::WorkArray<double> larger(2 * n);
+  ASSERT_TRUE(larger);
+  EXPECT_NE(larger.data(), where);
+}
+#endif
 
 }  // namespace
