@@ -32,6 +32,7 @@
 
 #include "lang/lang.hpp"
 #include "vortane/gif.h"
+#include "vortane/runtime.h"
 
 // The counting functions replace the C library's for the whole process.
 #define VISIBLE __attribute__((visibility("default")))
@@ -262,6 +263,10 @@ int main(int argc, char** argv) {
     std::puts("error setup failed");
     return 1;
   }
+  // The large blocks the library keeps from the setup's calls would serve the call without being
+  // counted: they are given back first, so that the call's own blocks count.
+  vortane_set_huge_pages(0);
+  vortane_set_huge_pages(1);
   const long long resident = status_bytes("VmRSS");
   reset_high_water();
   const char* trace = std::getenv("MEMORY_PROBE_TRACE");
