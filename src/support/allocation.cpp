@@ -153,6 +153,9 @@ void* allocate_block(std::size_t bytes, bool zeroed, std::size_t* mapped) noexce
         return block;
       }
     }
+    // None fits: the kept ones go back before a new mapping is made, so that they never add to
+    // what a command holds at its peak.
+    drop_spares();
     if (void* block = map_large(bytes, mapped)) return block;
     *mapped = 0;
   }
