@@ -8,6 +8,7 @@
 //
 // Output j is written where input j began; outputs may grow past the inputs, up to one word
 // below the permanent area.
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "bridge/command_table.hpp"
 #include "bridge/host_link.hpp"
 #include "support/progress.hpp"
+#include "support/threads.hpp"
 #include "vortane/runtime.h"
 
 namespace vortane::bridge {
@@ -37,6 +39,25 @@ std::int32_t bottom_var() { return vstk_[VORTANE_VSTK_BOTTOM]; }
 // Free bytes from word a up to the permanent area, keeping one word in reserve as StkAvail does.
 std::int64_t free_bytes_from(std::int64_t a) {
   return (std::int64_t{var_addr(bottom_var())} - a) * 8 - 8;
+}
+
+// Copies a record onto the stack; a large one in pieces on the pool, since the copy of an output
+// of gigabytes into pages the stack has not used yet takes seconds on one thread. The push is
+// whole even when the command is being stopped: a loop that hands out no more pieces is followed
+// by the whole copy here. (The loop reports at the end of the command's progress.)
+void copy_record(char* to, const Matrix* record, std::size_t size) noexcept {
+  constexpr std::size_t kPiece = std::size_t{16} << 20;
+  const auto* from = reinterpret_cast<const char*>(record);
+  if (size >= 4 * kPiece) {
+    const vortane::progress::Phase at_the_end(1.0, 1.0);
+    const std::size_t pieces = (size + kPiece - 1) / kPiece;
+    if (vortane::threads::parallel_for(pieces, static_cast<double>(kPiece), [&](std::size_t k) {
+          const std::size_t begin = k * kPiece;
+          std::memcpy(to + begin, from + begin, std::min(kPiece, size - begin));
+        }))
+      return;
+  }
+  std::memcpy(to, from, size);
 }
 
 }  // namespace
@@ -114,7 +135,7 @@ VORTANE_API void ReturnParam(Matrix* record) {
     InterfError("Sorry, No more Stack free");
     return;
   }
-  std::memcpy(reinterpret_cast<char*>(stack_) + (a - 1) * 8, record, static_cast<std::size_t>(size));
+  copy_record(reinterpret_cast<char*>(stack_) + (a - 1) * 8, record, static_cast<std::size_t>(size));
   ++s.next_var;
   var_addr(s.next_var) = static_cast<std::int32_t>(a + size / 8);
   ++s.pushed;
