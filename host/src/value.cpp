@@ -1,7 +1,11 @@
 // Host values and their records on the host stack, written by the host itself (independently
 // of the library's record code, so that each checks the other).
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "sarnel/host.hpp"
 
@@ -140,6 +144,20 @@ void write(const Value& v, std::int32_t* out, std::size_t at_word) {
   }
 }
 
+// v = [from, from + n). A large part gets its storage first and asks for huge pages on it before
+// the copy touches it: the kernel then hands it out in 2 MiB pages, 512 times fewer faults than
+// 4 KiB ones (a part of gigabytes read back one small page at a time takes seconds).
+void assign_large(std::vector<double>& v, const double* from, std::size_t n) {
+  constexpr std::size_t kHuge = std::size_t{1} << 21;
+  if (n * sizeof(double) >= 16 * kHuge) {
+    v.reserve(n);
+    const auto begin = (reinterpret_cast<std::uintptr_t>(v.data()) + kHuge - 1) & ~(kHuge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(v.data() + n)) & ~(kHuge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  }
+  v.assign(from, from + n);
+}
+
 [[noreturn]] void malformed(const char* what) { throw std::runtime_error(std::string("malformed record: ") + what); }
 
 Value read(const std::int32_t* w, std::size_t max_words32, std::size_t& used_words32) {
@@ -156,8 +174,8 @@ Value read(const std::int32_t* w, std::size_t max_words32, std::size_t& used_wor
       v.complex = w[3] == 1;
       // Each part is built from its range on the stack: one pass, no zero-fill first.
       const auto* re = reinterpret_cast<const double*>(w + 4);
-      v.re.assign(re, re + count);
-      if (v.complex) v.im.assign(re + count, re + 2 * count);
+      assign_large(v.re, re, count);
+      if (v.complex) assign_large(v.im, re + count, count);
       used_words32 = need;
       return v;
     }
