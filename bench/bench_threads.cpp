@@ -8,9 +8,7 @@
 // with their abscissae. The
 // rows named Full, registered only with --full (they take minutes and several GiB), take the
 // sizes users give: 2^23 pairs, 2^24 samples, 4096 x 4096; fch1d at 32 scales on 2^24 (4 GiB of
-// output, more than one record of the bridge holds: the row reports the command's failure), as
-// far as one record goes (2 GiB: 15 scales on 2^24, 32 scales on 2^22), and its engine alone at
-// 32 scales on 2^24. The rows named Split time the phases of fch1d and fcfg1d one by one. The
+// output), at 15 scales on 2^24 and 32 scales on 2^22, and its engine alone at 32 scales on 2^24. The rows named Split time the phases of fch1d and fcfg1d one by one. The
 // host's stack grows to what each call needs.
 #include <benchmark/benchmark.h>
 
@@ -191,14 +189,13 @@ const Value& full_walk() {
   return f;
 }
 
-// fch1d at 15 scales on 2^24 samples: 1.9 GiB of output, the largest record the bridge makes.
+// fch1d at 15 scales on 2^24 samples: 1.9 GiB of output.
 void full_fch1d_15(benchmark::State& state) {
   static const std::vector<Value> in{full_walk(), Value::row({2, 256, 15}), Value::string("log"), Value::string("osc")};
   run(state, "fch1d", in, 2);
 }
 
-// fch1d at 32 scales on 2^24 samples: 4 GiB of output, beyond what one record of the bridge holds
-// (the row then ends with the command's message).
+// fch1d at 32 scales on 2^24 samples: 4 GiB of output, one record beyond 2 GiB.
 void full_fch1d_32(benchmark::State& state) {
   static const std::vector<Value> in{full_walk(), Value::row({2, 256, 32}), Value::string("log"), Value::string("osc")};
   run(state, "fch1d", in, 2);

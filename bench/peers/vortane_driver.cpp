@@ -262,8 +262,8 @@ const Workload kWorkloads[] = {
      }},
 };
 
-// The stand-in host for the rows timed through commands, with the largest stack it has (1 GiB,
-// paged in when touched), so that the commands run at the sizes users give.
+// The stand-in host for the rows timed through commands, with the largest stack it has (paged
+// in when touched), so that the commands run at the sizes users give.
 sarnel::Host& host() {
   static sarnel::Host h(sarnel::Host::kMaxStackWords);
   return h;
