@@ -157,16 +157,6 @@ bool windowed_quantiles(const double* x, int n, const int (&idx)[5], double (&va
     const double expected = double(ranks[2 * j + 1] - ranks[2 * j]) / kSubsample * n;
     cap[j] = static_cast<long>(expected * 1.25) + 1024;
   }
-  // Two passes over blocks of the sample on the pool: the first counts the values at or above
-  // each pivot and in each window (those at odd places), the second copies each block's window
-  // values into its own stretch of its window, so that a window holds its values in sample order.
-  struct Counts {
-    long at_or_above[10];
-    long fill[5];
-  };
-  const std::size_t blocks = block_count(n);
-  WorkArray<Counts> counts(blocks);
-  if (!counts) return false;
   // Calls window(j, value) for the values of [begin, end) in window j, in order; the counts at or
   // above the pivots are added to at_or_above.
   const auto places = [&](int begin, int end, long (&at_or_above)[10], auto&& window) {
@@ -179,41 +169,70 @@ bool windowed_quantiles(const double* x, int n, const int (&idx)[5], double (&va
         if (place[e] & 1) window(place[e] >> 1, x[r + e]);
     }
   };
-  if (!for_blocks(n, 12, [&](std::size_t b, int begin, int end) {
-        Counts k{};
-        places(begin, end, k.at_or_above, [&](long j, double) { ++k.fill[j]; });
-        counts[b] = k;
-      }))
-    return false;
-  long at_or_above[10] = {}, fill[5] = {};
-  for (std::size_t b = 0; b < blocks; ++b) {
-    for (int k = 0; k < 10; ++k) at_or_above[k] += counts[b].at_or_above[k];
-    for (int j = 0; j < 5; ++j) fill[j] += counts[b].fill[j];
-  }
-  for (int j = 0; j < 5; ++j)
-    if (fill[j] > cap[j]) return false;
-  // Window j from start[j]; block b's values of it from its own offset on.
-  long start[5], total = 0;
-  for (int j = 0; j < 5; ++j) {
-    start[j] = total;
-    total += fill[j];
-  }
-  WorkArray<long> offset(blocks * 5);
-  WorkArray<double> gathered(static_cast<std::size_t>(total));
-  if (!offset || !gathered) return false;
-  for (int j = 0; j < 5; ++j) {
-    long at = start[j];
-    for (std::size_t b = 0; b < blocks; ++b) {
-      offset[b * 5 + j] = at;
-      at += counts[b].fill[j];
+  long at_or_above[10] = {}, fill[5] = {}, start[5];
+  WorkArray<double> gathered;
+  if (threads::count() == 1 || threads::in_loop()) {
+    // One thread: one pass, each window filled in sample order up to its room.
+    long total = 0;
+    for (int j = 0; j < 5; ++j) {
+      start[j] = total;
+      total += cap[j];
     }
+    gathered = WorkArray<double>(static_cast<std::size_t>(total), unfilled);
+    if (!gathered) return false;
+    places(0, n, at_or_above, [&](long j, double v) {
+      if (fill[j] < cap[j]) gathered[static_cast<std::size_t>(start[j] + fill[j])] = v;
+      ++fill[j];
+    });
+    for (int j = 0; j < 5; ++j)
+      if (fill[j] > cap[j]) return false;
+  } else {
+    // Two passes over blocks of the sample on the pool: the first counts the values at or above
+    // each pivot and in each window (those at odd places), the second copies each block's window
+    // values into its own stretch of its window, so that a window holds its values in sample
+    // order, as the one pass does.
+    struct Counts {
+      long at_or_above[10];
+      long fill[5];
+    };
+    const std::size_t blocks = block_count(n);
+    WorkArray<Counts> counts(blocks);
+    if (!counts) return false;
+    if (!for_blocks(n, 12, [&](std::size_t b, int begin, int end) {
+          Counts k{};
+          places(begin, end, k.at_or_above, [&](long j, double) { ++k.fill[j]; });
+          counts[b] = k;
+        }))
+      return false;
+    for (std::size_t b = 0; b < blocks; ++b) {
+      for (int k = 0; k < 10; ++k) at_or_above[k] += counts[b].at_or_above[k];
+      for (int j = 0; j < 5; ++j) fill[j] += counts[b].fill[j];
+    }
+    for (int j = 0; j < 5; ++j)
+      if (fill[j] > cap[j]) return false;
+    // Window j from start[j]; block b's values of it from its own offset on.
+    long total = 0;
+    for (int j = 0; j < 5; ++j) {
+      start[j] = total;
+      total += fill[j];
+    }
+    WorkArray<long> offset(blocks * 5);
+    gathered = WorkArray<double>(static_cast<std::size_t>(total));
+    if (!offset || !gathered) return false;
+    for (int j = 0; j < 5; ++j) {
+      long at = start[j];
+      for (std::size_t b = 0; b < blocks; ++b) {
+        offset[b * 5 + j] = at;
+        at += counts[b].fill[j];
+      }
+    }
+    if (!for_blocks(n, 12, [&](std::size_t b, int begin, int end) {
+          long* const next = offset.data() + b * 5;
+          long ignored[10] = {};
+          places(begin, end, ignored, [&](long j, double v) { gathered[static_cast<std::size_t>(next[j]++)] = v; });
+        }))
+      return false;
   }
-  if (!for_blocks(n, 12, [&](std::size_t b, int begin, int end) {
-        long* const next = offset.data() + b * 5;
-        long ignored[10] = {};
-        places(begin, end, ignored, [&](long j, double v) { gathered[static_cast<std::size_t>(next[j]++)] = v; });
-      }))
-    return false;
   // Values at place k: those at or above pivot k - 1 but not pivot k.
   long hist[11];
   for (int k = 0; k <= 10; ++k) hist[k] = (k == 0 ? n : at_or_above[k - 1]) - (k == 10 ? 0 : at_or_above[k]);
@@ -228,7 +247,8 @@ bool windowed_quantiles(const double* x, int n, const int (&idx)[5], double (&va
     below += count;
   }
   // The five selections, each in its own window.
-  return threads::parallel_for(5, 4.0 * static_cast<double>(total) / 5, [&](std::size_t j) {
+  const long windows = fill[0] + fill[1] + fill[2] + fill[3] + fill[4];
+  return threads::parallel_for(5, 4.0 * static_cast<double>(windows) / 5, [&](std::size_t j) {
     double* w = gathered.data() + start[j];
     std::nth_element(w, w + rank[j], w + fill[j]);
     value[j] = w[rank[j]];
