@@ -88,6 +88,12 @@ constexpr std::int32_t kCodeBase = 300;
 
 }  // namespace
 
+void detail::advise_huge_pages(const void* begin, const void* end, int advice) {
+  const auto lo = (reinterpret_cast<std::uintptr_t>(begin) + kHugePage - 1) & ~(kHugePage - 1);
+  const auto hi = reinterpret_cast<std::uintptr_t>(end) & ~(kHugePage - 1);
+  if (hi > lo) madvise(reinterpret_cast<void*>(lo), hi - lo, advice);
+}
+
 const std::size_t Host::kStackRangeWords = SARNEL_STACK_RANGE_BYTES / 8;
 const std::size_t Host::kMaxStackWords = open_stack();
 

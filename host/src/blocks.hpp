@@ -18,4 +18,8 @@ inline const std::size_t& kStackCapacity = Host::kMaxStackWords;  // writable wo
 
 void record_error(std::string message);
 
+// madvise over the whole huge pages (2 MiB) inside [begin, end); nothing when there are none.
+inline constexpr std::size_t kHugePage = std::size_t{1} << 21;
+void advise_huge_pages(const void* begin, const void* end, int advice);
+
 }  // namespace sarnel::detail

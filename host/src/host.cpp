@@ -62,10 +62,7 @@ void install_progress() {
 
 // The words of stack_ from `from` to `to` (0-based) rounded inwards to whole huge pages.
 void advise_stack(std::size_t from, std::size_t to, int advice) {
-  constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
-  const auto lo = (reinterpret_cast<std::uintptr_t>(stack_ + from) + kHuge - 1) & ~(kHuge - 1);
-  const auto hi = reinterpret_cast<std::uintptr_t>(stack_ + to) & ~(kHuge - 1);
-  if (hi > lo) madvise(reinterpret_cast<void*>(lo), hi - lo, advice);
+  detail::advise_huge_pages(stack_ + from, stack_ + to, advice);
 }
 
 // The library a host loads when none is named: beside libsarnel (an installed prefix), one

@@ -2,11 +2,11 @@
 // of the library's record code, so that each checks the other).
 #include <sys/mman.h>
 
-#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
 
+#include "blocks.hpp"
 #include "sarnel/host.hpp"
 
 namespace sarnel {
@@ -148,12 +148,9 @@ void write(const Value& v, std::int32_t* out, std::size_t at_word) {
 // the copy touches it: the kernel then hands it out in 2 MiB pages, 512 times fewer faults than
 // 4 KiB ones (a part of gigabytes read back one small page at a time takes seconds).
 void assign_large(std::vector<double>& v, const double* from, std::size_t n) {
-  constexpr std::size_t kHuge = std::size_t{1} << 21;
-  if (n * sizeof(double) >= 16 * kHuge) {
+  if (n * sizeof(double) >= 16 * detail::kHugePage) {
     v.reserve(n);
-    const auto begin = (reinterpret_cast<std::uintptr_t>(v.data()) + kHuge - 1) & ~(kHuge - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(v.data() + n)) & ~(kHuge - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    detail::advise_huge_pages(v.data(), v.data() + n, MADV_HUGEPAGE);
   }
   v.assign(from, from + n);
 }

@@ -172,8 +172,10 @@ VORTANE_API char* MatrixReadString(const Matrix* record) {
 VORTANE_API void MatrixFree(void* pointer) { std::free(pointer); }
 
 VORTANE_API int MatrixMemSize(const Matrix* record) {
-  const std::int64_t s = record == nullptr ? -1 : record_bytes(record);
-  if (s < 0 || s > INT_MAX) {
+  const std::int64_t s = checked_record_bytes(record);
+  if (s < 0) return -1;
+  // A record beyond 2 GiB has no size in an int: reported as one without a valid size.
+  if (s > INT_MAX) {
     report_invalid_size();
     return -1;
   }
