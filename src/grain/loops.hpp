@@ -2,7 +2,6 @@
 // thread pool.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 
 #include "support/progress.hpp"
@@ -10,18 +9,18 @@
 
 namespace vortane::grain {
 
-// Positions per item of the loops over positions.
-inline constexpr std::size_t kStretch = std::size_t{1} << 16;
+// Positions per item of the loops over positions: the pool's blocks.
+inline constexpr std::size_t kStretch = threads::kBlock;
 
 // The number of stretches of count positions.
-inline std::size_t stretches_of(std::size_t count) { return (count + kStretch - 1) / kStretch; }
+inline std::size_t stretches_of(std::size_t count) { return threads::block_count(count); }
 
 // body(first, last) for the stretches [first, last) of [0, count), on the pool; cost is the rough
 // number of element operations per position. False when the command was stopped.
 template <class Body>
 bool for_each_stretch(std::size_t count, double cost, Body&& body) {
-  return threads::parallel_for(stretches_of(count), cost * static_cast<double>(kStretch), [&](std::size_t s) {
-    return body(s * kStretch, std::min(count, (s + 1) * kStretch));
+  return threads::for_each_block(count, cost, [&](std::size_t, std::size_t first, std::size_t last) {
+    return body(first, last);
   });
 }
 

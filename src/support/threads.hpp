@@ -22,6 +22,7 @@
 // would have written them.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -68,6 +69,22 @@ bool parallel_for(std::size_t count, double cost, Body&& body) {
         }
       },
       const_cast<void*>(static_cast<const void*>(std::addressof(body))));
+}
+
+// The positions per item of the loops over the blocks of a range.
+inline constexpr std::size_t kBlock = std::size_t{1} << 16;
+
+// The number of blocks of kBlock positions (the last one shorter) of [0, count).
+constexpr std::size_t block_count(std::size_t count) noexcept { return (count + kBlock - 1) / kBlock; }
+
+// body(b, first, last) for the blocks [first, last) of [0, count), one block per item of
+// parallel_for; cost is the rough number of element operations per position. The body returns
+// nothing, or false as an item of parallel_for may.
+template <class Body>
+bool for_each_block(std::size_t count, double cost, Body&& body) {
+  return parallel_for(block_count(count), cost * static_cast<double>(kBlock), [&](std::size_t b) {
+    return body(b, b * kBlock, std::min(count, (b + 1) * kBlock));
+  });
 }
 
 // One work array of n elements per thread of the loops that follow, made on its thread's first
